@@ -1,0 +1,68 @@
+#pragma once
+// What one frame shows, as plain data: the engine builds it from the scene, a renderer draws it.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/math.hpp"
+
+namespace fb {
+
+struct Sprite;
+
+enum class PrimitiveMesh { Cube, Cylinder, Sphere, Capsule, Plane, Quad };
+
+struct MeshDraw {
+  PrimitiveMesh mesh = PrimitiveMesh::Cube;
+  Mat4 model{1};
+  Color color;
+  std::shared_ptr<const Sprite> texture;  // may be null
+  Vec2 textureOffset{0, 0};
+  bool transparent = false;  // alpha-blended (glow materials)
+  bool emissive = false;     // unlit
+};
+
+struct ParticleDraw {
+  Vec3 position{0, 0, 0};
+  Color color;
+  float size = 0.1f;  // world units
+};
+
+enum class TextAlign { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+enum class FillMethod { Horizontal, Vertical, Radial360 };
+
+struct UiRect {
+  Vec2 min{0, 0};  // screen pixels, origin bottom left
+  Vec2 max{0, 0};
+};
+
+struct UiDraw {
+  enum class Kind { Image, Text };
+  Kind kind = Kind::Image;
+  UiRect rect;
+  Color color;
+  std::shared_ptr<const Sprite> sprite;  // Image: null draws a plain coloured rectangle
+  bool filled = false;                   // Image: draw only `fillAmount` of it
+  FillMethod fillMethod = FillMethod::Horizontal;
+  int fillOrigin = 0;
+  float fillAmount = 1;
+  std::string text;  // Text
+  float fontSize = 24;  // Text, in screen pixels
+  TextAlign align = TextAlign::MiddleCenter;
+};
+
+struct RenderFrame {
+  bool hasCamera = false;
+  Mat4 view{1};
+  Mat4 projection{1};
+  Vec3 cameraPosition{0, 0, 0};
+  Color clearColor{0.18f, 0.2f, 0.24f, 1};
+  Vec3 lightDirection{-0.3f, -1, -0.4f};  // direction the light travels
+  Color lightColor{1, 1, 1, 1};
+  Color ambient{0.35f, 0.35f, 0.4f, 1};
+  std::vector<MeshDraw> meshes;
+  std::vector<ParticleDraw> particles;
+  std::vector<UiDraw> ui;  // in draw order, back to front
+};
+
+}  // namespace fb

@@ -1,0 +1,41 @@
+#pragma once
+// Game time. The runner or the desktop loop advances it once a frame; the engine reads it.
+#include <cstdint>
+#include <functional>
+
+namespace fb {
+
+class Time {
+ public:
+  /// Global time scale: 1 normal, 0.1 slow motion, 0 frozen. Scaled time and tweens follow it;
+  /// real-time waits do not.
+  float scale() const { return scale_; }
+  void setScale(float scale);
+
+  float deltaTime() const { return static_cast<float>(unscaledDelta_ * scale_); }
+  float unscaledDeltaTime() const { return static_cast<float>(unscaledDelta_); }
+  /// Scaled seconds since start.
+  double time() const { return scaledTime_; }
+  /// Real seconds since start (the virtual clock in the headless runner).
+  double realtime() const { return realtime_; }
+  std::int64_t frameCount() const { return frame_; }
+
+  int targetFrameRate() const { return targetFrameRate_; }
+  void setTargetFrameRate(int fps) { targetFrameRate_ = fps; }
+
+  /// Called when the scale really changes (for the trace).
+  std::function<void(float)> onScaleChanged;
+
+  /// Starts a new frame that lasts `seconds` of real time.
+  void advance(double seconds);
+
+ private:
+  float scale_ = 1;
+  double unscaledDelta_ = 0;
+  double scaledTime_ = 0;
+  double realtime_ = 0;
+  std::int64_t frame_ = 0;
+  int targetFrameRate_ = 60;
+};
+
+}  // namespace fb
