@@ -130,6 +130,7 @@ class GameObject final : public Object {
   bool activeSelf_ = true;
   bool persistent_ = false;
   bool destroyQueued_ = false;
+  bool attached_ = false;  // part of the live world (not a template or a scene still being built)
   Transform transform_{*this};
   GameObject* parent_ = nullptr;
   std::vector<std::unique_ptr<GameObject>> children_;
@@ -183,7 +184,9 @@ class Component : public Object {
   bool enabled_ = true;
   bool created_ = false;
   bool live_ = false;     // onEnable ran without a matching onDisable
-  bool started_ = false;  // onStart ran (or is queued)
+  bool startQueued_ = false;
+  bool started_ = false;  // onStart ran
+  int liveIndex_ = -1;
 };
 
 }  // namespace fb

@@ -257,6 +257,23 @@ struct Codec<Event> {
 };
 
 template <class T>
+struct Codec<std::optional<T>> {
+  static void read(const DataNode& n, std::optional<T>& v, LoadContext& c) {
+    if (n.isNull()) {
+      v.reset();
+      return;
+    }
+    T value{};
+    Codec<T>::read(n, value, c);
+    v = std::move(value);
+  }
+  static void write(const std::optional<T>& v, DataWriter& w) {
+    if (v) Codec<T>::write(*v, w);
+    else w.null();
+  }
+};
+
+template <class T>
 struct Codec<std::vector<T>> {
   static void read(const DataNode& n, std::vector<T>& v, LoadContext& c) {
     if (n.kind() != DataNode::Kind::Array) c.fail("a list", n);

@@ -31,7 +31,7 @@ struct ParticleDraw {
 enum class TextAlign { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
 enum class FillMethod { Horizontal, Vertical, Radial360 };
 
-struct UiRect {
+struct ScreenRect {
   Vec2 min{0, 0};  // screen pixels, origin bottom left
   Vec2 max{0, 0};
 };
@@ -39,7 +39,7 @@ struct UiRect {
 struct UiDraw {
   enum class Kind { Image, Text };
   Kind kind = Kind::Image;
-  UiRect rect;
+  ScreenRect rect;
   Color color;
   std::shared_ptr<const Sprite> sprite;  // Image: null draws a plain coloured rectangle
   bool filled = false;                   // Image: draw only `fillAmount` of it

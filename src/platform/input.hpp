@@ -1,0 +1,100 @@
+#pragma once
+// Input as the game reads it: the primary pointer, touches, keys and virtual axes, plus the
+// on-screen touch-control rig of the walking phase.
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/input_events.hpp"
+#include "platform/math.hpp"
+#include "platform/object.hpp"
+#include "platform/reflect.hpp"
+
+namespace fb {
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+  int fingerId = 0;
+  TouchPhase phase = TouchPhase::Began;
+  Vec2 position{0, 0};       // screen pixels, origin bottom left
+  Vec2 deltaPosition{0, 0};  // since the last frame
+};
+
+class TouchControlRig;
+
+class Input {
+ public:
+  /// The input phase: applies the events gathered since the last frame.
+  void beginFrame(const std::vector<InputEvent>& events, float unscaledDelta);
+
+  // The primary pointer (mouse, or the first finger).
+  Vec2 pointerPosition() const { return pointer_; }
+  Vec2 pointerDelta() const { return pointer_ - previousPointer_; }
+  bool pointerWentDown() const { return wentDown_; }
+  bool pointerHeld() const { return held_; }
+  bool pointerWentUp() const { return wentUp_; }
+
+  int touchCount() const { return static_cast<int>(touches_.size()); }
+  const Touch& touch(int index) const { return touches_.at(static_cast<std::size_t>(index)); }
+
+  bool key(const std::string& name) const { return keysHeld_.count(name) > 0; }
+  bool keyDown(const std::string& name) const { return keysDown_.count(name) > 0; }
+  bool keyUp(const std::string& name) const { return keysUp_.count(name) > 0; }
+
+  /// "Horizontal", "Vertical" (keys WASD and arrows, the rig's joystick, scripted values),
+  /// "Mouse X", "Mouse Y" (pointer movement this frame, in tenths of a pixel at 1280 wide),
+  /// "Mouse ScrollWheel" (wheel steps this frame). Unknown names read 0.
+  float axis(const std::string& name) const;
+  /// Sets an axis to a value until set again (input scripts, bots).
+  void setAxis(const std::string& name, float value) { scripted_[name] = value; }
+
+  bool focused() const { return focused_; }
+  bool quitRequested() const { return quit_; }
+
+  void setRig(TouchControlRig* rig) { rig_ = rig; }
+
+ private:
+  void applyPointer(const InputEvent& e);
+  void applyTouch(const InputEvent& e);
+
+  Vec2 pointer_{0, 0}, previousPointer_{0, 0};
+  bool wentDown_ = false, held_ = false, wentUp_ = false;
+  std::vector<Touch> touches_;
+  std::set<std::string> keysHeld_, keysDown_, keysUp_;
+  std::map<std::string, float> scripted_;
+  float scroll_ = 0;
+  bool focused_ = true;
+  bool quit_ = false;
+  TouchControlRig* rig_ = nullptr;
+};
+
+/// The on-screen joystick of the walking phase. While enabled, a press inside its area (the
+/// lower-left part of the screen by default) steers "Horizontal" and "Vertical".
+class TouchControlRig : public Component {
+  FB_COMPONENT(TouchControlRig)
+ public:
+  Vec2 areaMin{0, 0};        // fractions of the screen
+  Vec2 areaMax{0.4f, 0.6f};
+  float radius = 90;         // pixels at 1280 wide for a full deflection
+  static void describe(TypeBuilder<TouchControlRig>& t);
+
+  Vec2 stick() const { return stick_; }
+  bool active() const { return dragging_; }
+  Vec2 stickOrigin() const { return origin_; }
+  void onEnable() override;
+  void onDisable() override;
+  void onUpdate() override;
+
+ private:
+  bool dragging_ = false;
+  Vec2 origin_{0, 0};
+  Vec2 stick_{0, 0};
+};
+
+}  // namespace fb
+
+FB_ENUM(fb::TouchPhase, FB_ENUM_VALUE(fb::TouchPhase, Began), FB_ENUM_VALUE(fb::TouchPhase, Moved),
+        FB_ENUM_VALUE(fb::TouchPhase, Stationary), FB_ENUM_VALUE(fb::TouchPhase, Ended),
+        FB_ENUM_VALUE(fb::TouchPhase, Canceled))

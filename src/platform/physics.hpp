@@ -1,0 +1,79 @@
+#pragma once
+// Colliders, physics bodies, trigger contacts and ray casts for pointer picking.
+//
+// Only what the game needs: no forces. A pair of enabled colliders on active objects, at least one
+// of them a trigger, is "in contact" while their shapes overlap. Contacts begin and end in the
+// frame's trigger phase and are reported to every component of both objects. A contact also ends
+// when either collider is disabled, deactivated or destroyed.
+#include <optional>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "platform/math.hpp"
+#include "platform/object.hpp"
+#include "platform/reflect.hpp"
+
+namespace fb {
+
+class Collider : public Component {
+ public:
+  bool isTrigger = false;
+  Vec3 center{0, 0, 0};
+  /// World-space test against a ray; distance along the ray when hit.
+  virtual std::optional<float> raycast(Vec3 origin, Vec3 direction) const = 0;
+  virtual bool overlaps(const Collider& other) const = 0;
+
+  void onEnable() override;
+  void onDisable() override;
+};
+
+class BoxCollider : public Collider {
+  FB_COMPONENT(BoxCollider)
+ public:
+  Vec3 size{1, 1, 1};
+  static void describe(TypeBuilder<BoxCollider>& t);
+  std::optional<float> raycast(Vec3 origin, Vec3 direction) const override;
+  bool overlaps(const Collider& other) const override;
+};
+
+class SphereCollider : public Collider {
+  FB_COMPONENT(SphereCollider)
+ public:
+  float radius = 0.5f;
+  static void describe(TypeBuilder<SphereCollider>& t);
+  std::optional<float> raycast(Vec3 origin, Vec3 direction) const override;
+  bool overlaps(const Collider& other) const override;
+};
+
+class Rigidbody : public Component {
+  FB_COMPONENT(Rigidbody)
+ public:
+  bool isKinematic = false;
+  bool freezeRotation = false;
+  static void describe(TypeBuilder<Rigidbody>& t);
+};
+
+struct RaycastHit {
+  Collider* collider = nullptr;
+  float distance = 0;
+  Vec3 point{0, 0, 0};
+};
+
+class Physics {
+ public:
+  void registerCollider(Collider& collider);
+  void unregisterCollider(Collider& collider);
+  /// Nearest enabled collider of an active object along the ray (triggers included).
+  std::optional<RaycastHit> raycast(Vec3 origin, Vec3 direction, float maxDistance = 1e6f) const;
+  /// The frame's trigger phase.
+  void updateContacts();
+  std::size_t colliderCount() const { return colliders_.size(); }
+
+ private:
+  std::vector<Ref<Collider>> colliders_;
+  std::set<std::pair<Collider*, Collider*>> contacts_;  // pairs ordered by address
+  std::vector<std::pair<Ref<Collider>, Ref<Collider>>> contactRefs_;
+};
+
+}  // namespace fb

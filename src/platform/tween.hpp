@@ -1,0 +1,88 @@
+#pragma once
+// Tweens: move, turn or scale an object over a duration with an ease.
+//
+// Tweens follow scaled time unless started with `realtime`; a tween whose object has been
+// destroyed ends silently (its completion does not run).
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/handle.hpp"
+#include "platform/math.hpp"
+#include "platform/reflect.hpp"
+
+namespace fb {
+
+class GameObject;
+
+enum class Ease {
+  Default,  // the engine's default ease: OutQuad
+  Linear,
+  InSine, OutSine, InOutSine,
+  InQuad, OutQuad, InOutQuad,
+  InCubic, OutCubic, InOutCubic,
+  InBack, OutBack, InOutBack,
+  OutBounce, OutElastic,
+};
+float applyEase(Ease ease, float t);
+
+enum class TweenProperty { Position, LocalPosition, PositionY, Rotation, LocalScale };
+
+struct TweenHandle {
+  std::uint64_t id = 0;
+  explicit operator bool() const { return id != 0; }
+};
+
+struct TweenOptions {
+  Ease ease = Ease::Default;
+  bool realtime = false;        // unaffected by the global time scale
+  bool fastRotation = false;    // rotations take the shortest way
+  std::function<void()> onComplete;
+};
+
+class Tweens {
+ public:
+  TweenHandle move(GameObject& object, Vec3 worldTarget, float seconds, TweenOptions options = {});
+  TweenHandle moveLocal(GameObject& object, Vec3 localTarget, float seconds, TweenOptions options = {});
+  TweenHandle moveY(GameObject& object, float worldY, float seconds, TweenOptions options = {});
+  /// Rotates to world Euler angles (degrees). Without fastRotation the angles are interpolated
+  /// as numbers (so 0 -> 350 turns the long way); with it the turn takes the shortest arc.
+  TweenHandle rotate(GameObject& object, Vec3 worldEulerDegrees, float seconds, TweenOptions options = {});
+  TweenHandle scale(GameObject& object, Vec3 localScaleTarget, float seconds, TweenOptions options = {});
+
+  void cancel(TweenHandle handle);
+  void cancelAll(const GameObject& object);
+  bool isRunning(TweenHandle handle) const;
+  std::size_t count() const { return tweens_.size(); }
+
+  /// The frame's tween phase: advances every tween by scaled or real frame time.
+  void update(float scaledDelta, float realDelta);
+
+ private:
+  struct Tween {
+    std::uint64_t id;
+    Ref<GameObject> target;
+    TweenProperty property;
+    Vec3 from, to;
+    Quat fromRotation, toRotation;
+    float duration, elapsed = 0;
+    TweenOptions options;
+    bool started = false;
+    bool cancelled = false;
+  };
+  TweenHandle add(GameObject& object, TweenProperty property, Vec3 to, float seconds, TweenOptions options);
+  void begin(Tween& tween);
+  static void apply(Tween& tween, float t);
+
+  std::vector<Tween> tweens_;
+  std::uint64_t nextId_ = 1;
+};
+
+}  // namespace fb
+
+FB_ENUM(fb::Ease, FB_ENUM_VALUE(fb::Ease, Default), FB_ENUM_VALUE(fb::Ease, Linear),
+        FB_ENUM_VALUE(fb::Ease, InSine), FB_ENUM_VALUE(fb::Ease, OutSine), FB_ENUM_VALUE(fb::Ease, InOutSine),
+        FB_ENUM_VALUE(fb::Ease, InQuad), FB_ENUM_VALUE(fb::Ease, OutQuad), FB_ENUM_VALUE(fb::Ease, InOutQuad),
+        FB_ENUM_VALUE(fb::Ease, InCubic), FB_ENUM_VALUE(fb::Ease, OutCubic), FB_ENUM_VALUE(fb::Ease, InOutCubic),
+        FB_ENUM_VALUE(fb::Ease, InBack), FB_ENUM_VALUE(fb::Ease, OutBack), FB_ENUM_VALUE(fb::Ease, InOutBack),
+        FB_ENUM_VALUE(fb::Ease, OutBounce), FB_ENUM_VALUE(fb::Ease, OutElastic))

@@ -1,0 +1,207 @@
+#pragma once
+// The UI model: canvases as UI roots, rectangles laid out by anchors, text labels, images,
+// buttons, sliders, a scale tween that plays when enabled and a paged scroll-snap view.
+//
+// UI is laid out in a canvas's reference resolution and scaled to the screen, as mobile UIs
+// are. A rectangle's position is its object's local position (x, y), measured from the anchor
+// point in its parent's rectangle to its own pivot. The UI gets the pointer before the 3D world.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/assets.hpp"
+#include "platform/math.hpp"
+#include "platform/object.hpp"
+#include "platform/reflect.hpp"
+#include "platform/render_frame.hpp"
+#include "platform/tween.hpp"
+
+namespace fb {
+
+class Input;
+class Physics;
+
+/// Marks an object as a UI root. Canvases draw in `sortingOrder`, then in hierarchy order.
+class Canvas : public Component {
+  FB_COMPONENT(Canvas)
+ public:
+  int sortingOrder = 0;
+  Vec2 referenceResolution{1280, 720};
+  float matchWidthOrHeight = 0.5f;  // 0 scales by width, 1 by height
+  static void describe(TypeBuilder<Canvas>& t);
+  /// Screen pixels per reference unit for the given screen.
+  float scaleFactor(Vec2 screen) const;
+};
+
+class UiRect : public Component {
+  FB_COMPONENT(UiRect)
+ public:
+  Vec2 anchorMin{0.5f, 0.5f};
+  Vec2 anchorMax{0.5f, 0.5f};
+  Vec2 pivot{0.5f, 0.5f};
+  Vec2 sizeDelta{100, 100};
+  static void describe(TypeBuilder<UiRect>& t);
+
+  /// The rectangle on screen, in pixels with the origin at the bottom left; includes the
+  /// object's and its ancestors' local scale.
+  ScreenRect screenRect(Vec2 screen) const;
+  /// Size in reference units after anchoring.
+  Vec2 size(Vec2 screen) const;
+};
+
+class Graphic : public Component {
+ public:
+  Color color = Color::white();
+  bool raycastTarget = true;
+};
+
+class Text : public Graphic {
+  FB_COMPONENT(Text)
+ public:
+  std::string text;
+  float fontSize = 32;  // reference units
+  TextAlign alignment = TextAlign::MiddleCenter;
+  Text() { raycastTarget = false; }
+  static void describe(TypeBuilder<Text>& t);
+};
+
+enum class ImageType { Simple, Filled };
+
+class Image : public Graphic {
+  FB_COMPONENT(Image)
+ public:
+  std::shared_ptr<const Sprite> sprite;
+  ImageType imageType = ImageType::Simple;
+  FillMethod fillMethod = FillMethod::Horizontal;
+  int fillOrigin = 0;
+  static void describe(TypeBuilder<Image>& t);
+
+  float fillAmount() const { return fillAmount_; }
+  /// Kept within 0..1.
+  void setFillAmount(float amount);
+  /// Sizes the rectangle to the sprite's pixel size.
+  void setNativeSize();
+
+ private:
+  float fillAmount_ = 1;
+};
+
+class Button : public Component {
+  FB_COMPONENT(Button)
+ public:
+  bool interactable = true;
+  Event onClick;
+  Color pressedTint{0.8f, 0.8f, 0.8f, 1};
+  Color disabledTint{0.6f, 0.6f, 0.6f, 0.6f};
+  static void describe(TypeBuilder<Button>& t);
+
+  /// Presses the button as a tap would (for input scripts and bots): clicks when interactable.
+  void click();
+  bool pressed() const { return pressed_; }
+
+ private:
+  friend class UiSystem;
+  bool pressed_ = false;
+};
+
+class Slider : public Component {
+  FB_COMPONENT(Slider)
+ public:
+  float minValue = 0;
+  float maxValue = 1;
+  bool wholeNumbers = false;
+  bool interactable = true;
+  Ref<UiRect> fillRect;     // stretched from the left to the value
+  Ref<UiRect> handleRect;   // placed at the value
+  Event onValueChanged;     // gets the new value; runs only when the value really changes
+  static void describe(TypeBuilder<Slider>& t);
+
+  float value() const { return value_; }
+  /// Clamps (and rounds with wholeNumbers); notifies only on a change.
+  void setValue(float v);
+  /// Sets without notifying (code restoring a stored value).
+  void setValueWithoutNotify(float v);
+  /// Moves the value to where a screen point lies along the slider.
+  void dragTo(Vec2 screenPoint, Vec2 screen);
+  float normalizedValue() const;
+  void onUpdate() override;
+
+ private:
+  float value_ = 0;
+};
+
+/// Scales its object from `from` to `to` each time it is enabled.
+class UIScaleTween : public Component {
+  FB_COMPONENT(UIScaleTween)
+ public:
+  Vec3 from{0, 0, 0};
+  Vec3 to{1, 1, 1};
+  float duration = 0.3f;
+  float delay = 0;
+  Ease ease = Ease::OutBack;
+  bool realtime = true;
+  static void describe(TypeBuilder<UIScaleTween>& t);
+  void onEnable() override;
+};
+
+/// A paged scroll view: the children of `content` are its pages, one page wide each. A swipe or
+/// the next and previous operations move by one page, snapping.
+class ScrollSnap : public Component {
+  FB_COMPONENT(ScrollSnap)
+ public:
+  Ref<GameObject> content;
+  float pageWidth = 1280;     // reference units
+  float snapSeconds = 0.25f;
+  float swipeThreshold = 60;  // reference units
+  Event onPageChanged;        // gets the new page index
+  static void describe(TypeBuilder<ScrollSnap>& t);
+
+  int pageCount() const;
+  int currentPage() const { return page_; }
+  void goToPage(int page, bool animate = true);
+  void NextScreen();
+  void PreviousScreen();
+  void onEnable() override;
+
+ private:
+  friend class UiSystem;
+  void dragStart(Vec2 screenPoint);
+  void dragMove(Vec2 screenPoint);
+  void dragEnd(Vec2 screenPoint);
+  int page_ = 0;
+  Vec2 dragOrigin_{0, 0};
+  float contentStartX_ = 0;
+};
+
+/// Layout, hit testing and pointer routing for every canvas.
+class UiSystem {
+ public:
+  /// The frame's pointer phase: UI first, then the collider under the pointer (through the main
+  /// camera), with press, drag and release hooks on the object first pressed.
+  void routePointer(Input& input, Physics& physics, Vec2 screen);
+  /// The topmost raycast target under a screen point, if any.
+  GameObject* hit(Vec2 screenPoint, Vec2 screen) const;
+  /// Appends the drawable UI in draw order.
+  void collect(Vec2 screen, std::vector<UiDraw>& out) const;
+
+  void registerCanvas(Canvas& canvas);
+  void unregisterCanvas(Canvas& canvas);
+
+ private:
+  std::vector<Ref<Canvas>> canvases_;
+  Ref<GameObject> pressedUi_;
+  Ref<GameObject> pressedWorld_;
+};
+
+}  // namespace fb
+
+FB_ENUM(fb::TextAlign, FB_ENUM_VALUE(fb::TextAlign, UpperLeft), FB_ENUM_VALUE(fb::TextAlign, UpperCenter),
+        FB_ENUM_VALUE(fb::TextAlign, UpperRight), FB_ENUM_VALUE(fb::TextAlign, MiddleLeft),
+        FB_ENUM_VALUE(fb::TextAlign, MiddleCenter), FB_ENUM_VALUE(fb::TextAlign, MiddleRight),
+        FB_ENUM_VALUE(fb::TextAlign, LowerLeft), FB_ENUM_VALUE(fb::TextAlign, LowerCenter),
+        FB_ENUM_VALUE(fb::TextAlign, LowerRight))
+FB_ENUM(fb::FillMethod, FB_ENUM_VALUE(fb::FillMethod, Horizontal), FB_ENUM_VALUE(fb::FillMethod, Vertical),
+        FB_ENUM_VALUE(fb::FillMethod, Radial360))
+FB_ENUM(fb::ImageType, FB_ENUM_VALUE(fb::ImageType, Simple), FB_ENUM_VALUE(fb::ImageType, Filled))

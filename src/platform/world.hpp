@@ -1,0 +1,68 @@
+#pragma once
+// The live object tree: top-level objects, activation hooks, the first-frame and update lists,
+// and deferred destruction.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/object.hpp"
+
+namespace fb {
+
+class Engine;
+class ObjectTemplate;
+
+class World {
+ public:
+  explicit World(Engine& engine) : engine_(engine) {}
+  ~World();
+
+  /// A new active object at the end of `parent`'s children (or of the top-level objects).
+  GameObject* create(std::string name, GameObject* parent = nullptr);
+  /// A deep copy of a template under `parent`; its references point into the copy. Its hooks run
+  /// before this returns when it lands active.
+  GameObject* instantiate(const ObjectTemplate& source, GameObject* parent = nullptr);
+  /// Queues the object (and its subtree) for destruction at the end of the frame.
+  void destroy(GameObject* object);
+  /// Keeps a top-level object (moved to the top level if needed) across scene loads.
+  void keepAcrossLoads(GameObject* object);
+
+  const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
+  /// "Root/Child/Leaf" from the top-level objects.
+  GameObject* find(std::string_view path) const;
+
+  // Frame phases.
+  void runStarts();
+  void runUpdates();
+  void flushDestroyed();
+  /// Destroys every object not kept across loads, now.
+  void unloadScene();
+  /// Takes ownership of built top-level objects and activates them in order.
+  void attachScene(std::vector<std::unique_ptr<GameObject>> roots);
+
+  std::size_t liveComponentCount() const { return live_.size(); }
+
+  // Plumbing used by GameObject and Component.
+  void activationChanged(GameObject& object, bool nowActive);
+  void enableComponent(Component& component);
+  void disableComponent(Component& component);
+  std::unique_ptr<GameObject> detach(GameObject& object);
+  void adopt(std::unique_ptr<GameObject> object, GameObject* parent);
+
+ private:
+  void activateTree(GameObject& object);
+  void deactivateTree(GameObject& object);
+  void destroyTree(GameObject& object);
+  void destroyNow(GameObject& object);
+  void markAttached(GameObject& object, bool attached);
+  void compactLive();
+
+  Engine& engine_;
+  std::vector<std::unique_ptr<GameObject>> roots_;
+  std::vector<Component*> live_;  // enabled components of active objects, for updates
+  std::vector<Ref<Component>> startQueue_;
+  std::vector<Ref<GameObject>> destroyQueue_;
+  bool liveDirty_ = false;
+};
+
+}  // namespace fb
