@@ -101,7 +101,7 @@ class Engine {
   AdsSdk& ads() { return *backends_.ads; }
   AppServices& app() { return *app_; }
   Random& random() { return random_; }
-  Trace* trace() { return trace_.get(); }
+  Trace* trace() { return traceRef_; }
   const EngineConfig& config() const { return config_; }
 
   Vec2 screenSize() const { return screenSize_; }
@@ -114,6 +114,7 @@ class Engine {
   EngineBackends backends_;
   Time time_;
   std::unique_ptr<Trace> trace_;
+  Trace* traceRef_ = nullptr;  // the decorators below hold a reference to it
   std::unique_ptr<AppServices> app_;
   std::unique_ptr<KeyValueStore> store_;      // the backend behind a tracing decorator
   std::unique_ptr<HapticsDevice> haptics_;    // likewise

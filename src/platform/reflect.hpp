@@ -50,7 +50,10 @@ class LoadContext {
   virtual std::shared_ptr<const Sprite> sprite(const DataNode& name) = 0;
   virtual std::shared_ptr<const AudioClip> audioClip(const DataNode& name) = 0;
   virtual std::shared_ptr<const ObjectTemplate> objectTemplate(const DataNode& name) = 0;
+  /// "expected <expected>, got <value>" at the current place.
   [[noreturn]] virtual void fail(const std::string& expected, const DataNode& got) = 0;
+  /// Any other problem at the current place.
+  [[noreturn]] virtual void error(const std::string& message) = 0;
   /// The sub-field being read, for messages ("currentTask[2].nextPointDelay").
   virtual void pushField(std::string part) = 0;
   virtual void popField() = 0;

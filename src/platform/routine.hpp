@@ -118,6 +118,7 @@ class RoutineScheduler {
   void schedule(Entry& entry);
   bool due(const Entry& entry) const;
   void resume(Entry& entry);
+  void stopEntry(Entry& entry);
   void compact();
 
   const Time& time_;

@@ -37,6 +37,8 @@ class World {
   void flushDestroyed();
   /// Destroys every object not kept across loads, now.
   void unloadScene();
+  /// Destroys everything, kept objects too (engine shutdown).
+  void unloadAll();
   /// Takes ownership of built top-level objects and activates them in order.
   void attachScene(std::vector<std::unique_ptr<GameObject>> roots);
 
@@ -47,6 +49,8 @@ class World {
   void enableComponent(Component& component);
   void disableComponent(Component& component);
   std::unique_ptr<GameObject> detach(GameObject& object);
+  /// Builds a detached tree (scene loading): no hooks run.
+  static void appendChild(GameObject& parent, std::unique_ptr<GameObject> child);
   void adopt(std::unique_ptr<GameObject> object, GameObject* parent);
 
  private:

@@ -1,0 +1,417 @@
+#include "platform/content.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "platform/engine.hpp"
+#include "platform/json_data.hpp"
+#include "platform/reflect.hpp"
+#include "platform/wav.hpp"
+
+#include <stb_image.h>
+
+namespace fb {
+
+/// A parsed scene or template file.
+class SceneDocument {
+ public:
+  SceneDocument(std::string file, nlohmann::json json) : path(std::move(file)), document(std::move(json)) {}
+  std::string path;
+  JsonDocument document;
+};
+
+namespace {
+
+// --- Building objects from a document -----------------------------------------------------------
+// Scene file:    {"objects": [object, ...]}
+// Template file: {"object": object}
+// Object:        {"name", "id", "tag", "active", "position", "rotation", "scale",
+//                 "template": "<name>", "components": [{"type": "...", "enabled": true, fields...}],
+//                 "children": [object, ...]}
+// References are strings: "Root/Child" from the file's top-level objects, "./Child" from the
+// object being read ("." is the object itself), "#id" an object's "id"; "" or null is empty.
+
+const std::set<std::string, std::less<>> kObjectKeys = {"name", "id", "tag", "active", "position", "rotation",
+                                                          "scale", "template", "components", "children"};
+
+class Builder final : public LoadContext {
+ public:
+  Builder(Content& content, Engine& engine, const SceneDocument& doc) : content_(content), engine_(engine), doc_(doc) {}
+
+  std::vector<std::unique_ptr<GameObject>> buildAll(const DataNode& list) {
+    std::vector<std::unique_ptr<GameObject>> roots;
+    if (list.kind() != DataNode::Kind::Array) fail("a list of objects under \"objects\"", list);
+    for (std::size_t i = 0; i < list.size(); ++i) roots.push_back(build(list.at(i), nullptr));
+    for (auto& root : roots) roots_.push_back(root.get());
+    applyPending();
+    return roots;
+  }
+
+  std::unique_ptr<GameObject> buildOne(const DataNode& node) {
+    auto root = build(node, nullptr);
+    roots_.push_back(root.get());
+    applyPending();
+    return root;
+  }
+
+  // LoadContext
+  GameObject* object(const DataNode& ref) override {
+    if (ref.isNull()) return nullptr;
+    if (ref.kind() != DataNode::Kind::String) fail("a reference: \"Root/Child\", \"./Child\" or \"#id\"", ref);
+    std::string text = ref.string();
+    if (text.empty()) return nullptr;
+    GameObject* found = resolve(text);
+    if (!found) error("the reference \"" + text + "\" names no object in " + doc_.path);
+    return found;
+  }
+
+  Component* component(const DataNode& ref, const TypeInfo& type) override {
+    GameObject* o = object(ref);
+    if (!o) return nullptr;
+    Component* c = o->getComponent(type);
+    if (!c) error("object '" + o->path() + "' has no " + type.name + " component");
+    return c;
+  }
+
+  std::shared_ptr<const Sprite> sprite(const DataNode& name) override {
+    return asset<Sprite>(name, "a sprite name", [&](const std::string& n) { return content_.sprite(n); });
+  }
+  std::shared_ptr<const AudioClip> audioClip(const DataNode& name) override {
+    return asset<AudioClip>(name, "a sound name", [&](const std::string& n) { return content_.audioClip(n); });
+  }
+  std::shared_ptr<const ObjectTemplate> objectTemplate(const DataNode& name) override {
+    return asset<ObjectTemplate>(name, "a template name",
+                                 [&](const std::string& n) { return content_.objectTemplate(n); });
+  }
+
+  [[noreturn]] void fail(const std::string& expected, const DataNode& got) override {
+    error("expected " + expected + ", got " + got.describe());
+  }
+
+  [[noreturn]] void error(const std::string& message) override { throw ContentError(where() + message); }
+
+  void pushField(std::string part) override {
+    if (!fieldPath_.empty() && part.front() != '[') fieldPath_.push_back(".");
+    else if (fieldPath_.empty() && part.front() == '[') fieldPath_.push_back("");
+    fieldPath_.push_back(std::move(part));
+  }
+  void popField() override {
+    fieldPath_.pop_back();
+    if (!fieldPath_.empty() && (fieldPath_.back() == "." || fieldPath_.back().empty())) fieldPath_.pop_back();
+  }
+
+ private:
+  struct Pending {
+    Component* component;
+    GameObject* object;
+    const DataNode* node;
+  };
+
+  std::string where() const {
+    std::string w = doc_.path + ": ";
+    if (currentObject_) w += "object '" + currentObject_->path() + "', ";
+    if (!currentComponent_.empty()) w += "component '" + currentComponent_ + "', ";
+    if (!fieldPath_.empty()) {
+      std::string f;
+      for (auto& p : fieldPath_) f += p;
+      w += "field '" + f + "', ";
+    }
+    if (w.size() >= 2 && w.compare(w.size() - 2, 2, ", ") == 0) w.replace(w.size() - 2, 2, ": ");
+    return w;
+  }
+
+  template <class T, class Load>
+  std::shared_ptr<const T> asset(const DataNode& name, const char* expected, Load load) {
+    if (name.isNull()) return nullptr;
+    if (name.kind() != DataNode::Kind::String) fail(expected, name);
+    if (name.string().empty()) return nullptr;
+    try {
+      return load(name.string());
+    } catch (const ContentError& e) {
+      error(e.what());
+    }
+  }
+
+  GameObject* resolve(const std::string& text) {
+    if (text[0] == '#') {
+      auto it = ids_.find(text.substr(1));
+      return it == ids_.end() ? nullptr : it->second;
+    }
+    if (text == ".") return currentObject_;
+    if (text.rfind("./", 0) == 0) return currentObject_ ? currentObject_->findPath(text.substr(2)) : nullptr;
+    auto slash = text.find('/');
+    std::string rootName = text.substr(0, slash);
+    for (GameObject* root : roots_)
+      if (root->name() == rootName)
+        return slash == std::string::npos ? root : root->findPath(text.substr(slash + 1));
+    return nullptr;
+  }
+
+  /// Builds the object (under `parent` when given, so paths in messages are whole).
+  std::unique_ptr<GameObject> build(const DataNode& node, GameObject* parent) {
+    if (node.kind() != DataNode::Kind::Object) fail("an object", node);
+    GameObject* previous = currentObject_;
+    std::unique_ptr<GameObject> object = makeObject(node);
+    GameObject* raw = object.get();
+    if (parent) World::appendChild(*parent, std::move(object));
+    currentObject_ = raw;
+    readObjectKeys(*raw, node);
+    currentObject_ = previous;
+    return object;  // empty when it went under `parent`
+  }
+
+  std::unique_ptr<GameObject> makeObject(const DataNode& node) {
+    for (const std::string& key : node.memberNames())
+      if (!kObjectKeys.count(key))
+        error("unknown object key '" + key +
+              "' (keys: name, id, tag, active, position, rotation, scale, template, components, children)");
+    if (const DataNode* templateName = node.member("template")) {
+      FieldScope scope(*this, "template");
+      std::shared_ptr<const ObjectTemplate> source = objectTemplate(*templateName);
+      if (!source) error("\"template\" needs a template name");
+      return content_.buildTemplate(*source);
+    }
+    return std::make_unique<GameObject>(engine_, "GameObject");
+  }
+
+  void readObjectKeys(GameObject& object, const DataNode& node) {
+    if (const DataNode* n = node.member("name")) {
+      FieldScope scope(*this, "name");
+      std::string name;
+      Codec<std::string>::read(*n, name, *this);
+      if (name.empty() || name.find('/') != std::string::npos) error("a name must be non-empty and have no '/'");
+      object.setName(name);
+    }
+    if (const DataNode* n = node.member("id")) {
+      FieldScope scope(*this, "id");
+      std::string id;
+      Codec<std::string>::read(*n, id, *this);
+      if (!ids_.emplace(id, &object).second) error("the id '" + id + "' is used twice");
+    }
+    if (const DataNode* n = node.member("tag")) {
+      FieldScope scope(*this, "tag");
+      std::string tag;
+      Codec<std::string>::read(*n, tag, *this);
+      object.setTag(tag);
+    }
+    if (const DataNode* n = node.member("active")) {
+      FieldScope scope(*this, "active");
+      bool active = true;
+      Codec<bool>::read(*n, active, *this);
+      object.setActive(active);
+    }
+    Transform& t = object.transform();
+    readValue(node, "position", t.localPosition);
+    readValue(node, "rotation", t.localRotation);
+    readValue(node, "scale", t.localScale);
+    if (const DataNode* list = node.member("components")) readComponents(object, *list);
+    if (const DataNode* list = node.member("children")) {
+      FieldScope scope(*this, "children");
+      if (list->kind() != DataNode::Kind::Array) fail("a list of objects", *list);
+      for (std::size_t i = 0; i < list->size(); ++i) build(list->at(i), &object);
+    }
+  }
+
+  template <class T>
+  void readValue(const DataNode& node, const char* key, T& out) {
+    if (const DataNode* n = node.member(key)) {
+      FieldScope scope(*this, key);
+      Codec<T>::read(*n, out, *this);
+    }
+  }
+
+  void readComponents(GameObject& object, const DataNode& list) {
+    if (list.kind() != DataNode::Kind::Array) {
+      FieldScope scope(*this, "components");
+      fail("a list of components", list);
+    }
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      const DataNode& entry = list.at(i);
+      const DataNode* typeName = entry.member("type");
+      if (entry.kind() != DataNode::Kind::Object || !typeName || typeName->kind() != DataNode::Kind::String) {
+        FieldScope scope(*this, "components[" + std::to_string(i) + "]");
+        error("a component needs \"type\" with its type name");
+      }
+      const TypeInfo* type = TypeRegistry::instance().find(typeName->string());
+      if (!type || !type->create) {
+        FieldScope scope(*this, "components[" + std::to_string(i) + "]");
+        error("unknown component type '" + typeName->string() + "'");
+      }
+      Component* component = object.attach(type->create());
+      pending_.push_back({component, &object, &entry});
+    }
+  }
+
+  void applyPending() {
+    for (const Pending& p : pending_) {
+      currentObject_ = p.object;
+      currentComponent_ = p.component->type().name;
+      readComponentFields(*p.component, *p.node);
+    }
+    currentObject_ = nullptr;
+    currentComponent_.clear();
+  }
+
+  void readComponentFields(Component& component, const DataNode& node) {
+    const TypeInfo& type = component.type();
+    for (const std::string& name : node.memberNames()) {
+      if (name == "type") continue;
+      FieldScope scope(*this, name);
+      const DataNode& value = *node.member(name);
+      if (name == "enabled") {
+        bool enabled = true;
+        Codec<bool>::read(value, enabled, *this);
+        component.setEnabled(enabled);
+        continue;
+      }
+      const FieldInfo* field = type.field(name);
+      if (!field) {
+        std::string known;
+        for (auto& f : type.fields) known += (known.empty() ? "" : ", ") + f.name;
+        error("unknown field (" + type.name + " fields: " + (known.empty() ? "none" : known) + ")");
+      }
+      field->read(&component, value, *this);
+    }
+  }
+
+  Content& content_;
+  Engine& engine_;
+  const SceneDocument& doc_;
+  std::vector<GameObject*> roots_;
+  std::map<std::string, GameObject*> ids_;
+  std::vector<Pending> pending_;
+  GameObject* currentObject_ = nullptr;
+  std::string currentComponent_;
+  std::vector<std::string> fieldPath_;
+};
+
+}  // namespace
+}  // namespace fb
+
+namespace fb {
+
+// --- Content ------------------------------------------------------------------------------------
+
+Content::Content(Engine& engine, std::string directory) : engine_(engine), directory_(std::move(directory)) {}
+Content::~Content() = default;
+
+std::shared_ptr<const SceneDocument> Content::document(const std::string& path) {
+  if (auto it = documents_.find(path); it != documents_.end()) return it->second;
+  auto doc = std::make_shared<SceneDocument>(path, parseJson(readTextFile(path), path));
+  if (!doc->document.json().is_object()) throw ContentError(path + ": expected a JSON object at the top");
+  documents_[path] = doc;
+  return doc;
+}
+
+std::vector<std::unique_ptr<GameObject>> Content::buildScene(const std::string& name) {
+  std::string path = directory_ + "/scenes/" + name + ".json";
+  if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos)
+    throw ContentError("scene name '" + name + "' is not a plain name");
+  if (!std::filesystem::exists(path)) throw ContentError(path + ": no such scene file");
+  auto doc = document(path);
+  const DataNode& root = doc->document.root();
+  for (const std::string& key : root.memberNames())
+    if (key != "objects") throw ContentError(path + ": unknown top-level key '" + key + "' (a scene has \"objects\")");
+  const DataNode* objects = root.member("objects");
+  if (!objects) throw ContentError(path + ": a scene needs \"objects\"");
+  Builder builder(*this, engine_, *doc);
+  auto roots = builder.buildAll(*objects);
+  doc->document.releaseNodes();
+  return roots;
+}
+
+std::unique_ptr<GameObject> Content::buildTemplate(const ObjectTemplate& source) {
+  const SceneDocument& doc = source.document();
+  const DataNode* object = doc.document.root().member("object");
+  Builder builder(*this, engine_, doc);
+  return builder.buildOne(*object);
+}
+
+std::shared_ptr<const ObjectTemplate> Content::objectTemplate(const std::string& name) {
+  if (auto it = templates_.find(name); it != templates_.end()) {
+    if (!it->second) throw ContentError("template '" + name + "' refers back to itself");
+    return it->second;
+  }
+  std::string path = directory_ + "/templates/" + name + ".json";
+  if (name.find('/') != std::string::npos || name.find("..") != std::string::npos)
+    throw ContentError("template name '" + name + "' is not a plain name");
+  if (!std::filesystem::exists(path)) throw ContentError(path + ": no such template file");
+  auto doc = document(path);
+  const DataNode& root = doc->document.root();
+  for (const std::string& key : root.memberNames())
+    if (key != "object") throw ContentError(path + ": unknown top-level key '" + key + "' (a template has \"object\")");
+  if (!root.member("object")) throw ContentError(path + ": a template needs \"object\"");
+  templates_[name] = nullptr;  // marks it as being checked, to catch loops
+  auto source = std::make_shared<ObjectTemplate>(name, doc);
+  try {
+    buildTemplate(*source);  // checks it whole once; the copy is thrown away
+  } catch (...) {
+    templates_.erase(name);
+    throw;
+  }
+  doc->document.releaseNodes();
+  templates_[name] = source;
+  return source;
+}
+
+std::shared_ptr<const Sprite> Content::sprite(const std::string& name) {
+  if (auto it = sprites_.find(name); it != sprites_.end()) return it->second;
+  if (name.find('/') != std::string::npos || name.find("..") != std::string::npos)
+    throw ContentError("sprite name '" + name + "' is not a plain name");
+  auto sprite = loadSprite(directory_ + "/sprites/" + name + ".png", name);
+  sprites_[name] = sprite;
+  return sprite;
+}
+
+std::shared_ptr<const AudioClip> Content::audioClip(const std::string& name) {
+  if (auto it = clips_.find(name); it != clips_.end()) return it->second;
+  if (name.find('/') != std::string::npos || name.find("..") != std::string::npos)
+    throw ContentError("sound name '" + name + "' is not a plain name");
+  std::string path = directory_ + "/sounds/" + name + ".wav";
+  std::string error;
+  std::shared_ptr<AudioClip> clip = loadWav(path, error);
+  if (!clip) throw ContentError(error);
+  clip->name = name;
+  clips_[name] = clip;
+  return clip;
+}
+
+std::vector<std::string> Content::checkAll() {
+  std::vector<std::string> problems;
+  namespace fs = std::filesystem;
+  for (const char* folder : {"templates", "scenes"}) {
+    fs::path dir = fs::path(directory_) / folder;
+    if (!fs::exists(dir)) continue;
+    std::vector<fs::path> files;
+    for (auto& entry : fs::directory_iterator(dir))
+      if (entry.path().extension() == ".json") files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    for (auto& file : files) {
+      try {
+        std::string name = file.stem().string();
+        if (std::string(folder) == "scenes") buildScene(name);
+        else objectTemplate(name);
+      } catch (const ContentError& e) {
+        problems.push_back(e.what());
+      }
+    }
+  }
+  return problems;
+}
+
+std::shared_ptr<const Sprite> loadSprite(const std::string& path, const std::string& name) {
+  int w = 0, h = 0, channels = 0;
+  stbi_uc* pixels = stbi_load(path.c_str(), &w, &h, &channels, 4);
+  if (!pixels) throw ContentError(path + ": cannot load the image (" + stbi_failure_reason() + ")");
+  auto sprite = std::make_shared<Sprite>();
+  sprite->name = name;
+  sprite->width = w;
+  sprite->height = h;
+  sprite->pixels.assign(pixels, pixels + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+  stbi_image_free(pixels);
+  return sprite;
+}
+
+}  // namespace fb

@@ -1,0 +1,136 @@
+#include "platform/engine.hpp"
+
+#include <cassert>
+#include <cstdio>
+
+#include "platform/content.hpp"
+#include "platform/input.hpp"
+#include "platform/physics.hpp"
+#include "platform/render.hpp"
+#include "platform/scene.hpp"
+#include "platform/tween.hpp"
+#include "platform/ui.hpp"
+
+namespace fb {
+
+namespace {
+Engine* g_current = nullptr;
+
+/// Every write to the store shows in the trace.
+class TracingStore final : public KeyValueStore {
+ public:
+  TracingStore(KeyValueStore& inner, Trace*& trace) : inner_(inner), trace_(trace) {}
+  int getInt(std::string_view key, int fallback) const override { return inner_.getInt(key, fallback); }
+  float getFloat(std::string_view key, float fallback) const override { return inner_.getFloat(key, fallback); }
+  void setInt(std::string_view key, int value) override {
+    inner_.setInt(key, value);
+    if (trace_) trace_->record("store", {{"key", std::string(key)}, {"int", std::int64_t{value}}});
+  }
+  void setFloat(std::string_view key, float value) override {
+    inner_.setFloat(key, value);
+    if (trace_) trace_->record("store", {{"key", std::string(key)}, {"float", double{value}}});
+  }
+  bool hasKey(std::string_view key) const override { return inner_.hasKey(key); }
+  void deleteKey(std::string_view key) override {
+    inner_.deleteKey(key);
+    if (trace_) trace_->record("store", {{"key", std::string(key)}, {"deleted", true}});
+  }
+
+ private:
+  KeyValueStore& inner_;
+  Trace*& trace_;
+};
+
+class TracingHaptics final : public HapticsDevice {
+ public:
+  TracingHaptics(HapticsDevice* inner, Trace*& trace) : inner_(inner), trace_(trace) {}
+  void play(HapticKind kind) override {
+    if (trace_) trace_->record("haptic", {{"kind", std::string(hapticName(kind))}});
+    if (inner_) inner_->play(kind);
+  }
+
+ private:
+  HapticsDevice* inner_;
+  Trace*& trace_;
+};
+}  // namespace
+
+int Random::range(int min, int maxExclusive) {
+  if (maxExclusive <= min) return min;
+  // Draws by hand rather than std::uniform_int_distribution, whose results differ between
+  // standard libraries: the same seed must give the same game everywhere.
+  std::uint64_t span = static_cast<std::uint64_t>(maxExclusive - min);
+  return min + static_cast<int>(gen_() % span);
+}
+
+float Random::range(float min, float max) {
+  double unit = static_cast<double>(gen_() >> 11) * (1.0 / 9007199254740992.0);
+  return min + static_cast<float>(unit) * (max - min);
+}
+
+Engine::Engine(EngineConfig config, EngineBackends backends)
+    : config_(std::move(config)),
+      backends_(std::move(backends)),
+      random_(config_.seed),
+      world_(*this),
+      routines_(time_),
+      screenSize_(config_.screenSize) {
+  assert(!g_current && "one Engine at a time: destroy the previous engine first");
+  assert(backends_.audio && backends_.ads && "give the engine an audio device and an ads SDK (headless ones will do)");
+  g_current = this;
+  if (config_.trace) trace_ = std::make_unique<Trace>(*config_.trace, time_);
+  traceRef_ = trace_.get();
+  app_ = std::make_unique<AppServices>(config_.settings, std::move(backends_.links), std::move(backends_.log));
+  app_->setTrace(traceRef_);
+  if (!backends_.store) backends_.store = makeMemoryStore();
+  store_ = std::make_unique<TracingStore>(*backends_.store, traceRef_);
+  haptics_ = std::make_unique<TracingHaptics>(backends_.haptics.get(), traceRef_);
+  time_.onScaleChanged = [this](float scale) {
+    if (traceRef_) traceRef_->record("timeScale", {{"scale", double{scale}}});
+  };
+  content_ = std::make_unique<Content>(*this, config_.contentDir);
+  scenes_ = std::make_unique<SceneManager>(*this);
+  tweens_ = std::make_unique<Tweens>();
+  physics_ = std::make_unique<Physics>();
+  input_ = std::make_unique<Input>();
+  ui_ = std::make_unique<UiSystem>();
+}
+
+Engine::~Engine() {
+  // Hooks of the last objects may still use every service: tear the world down first.
+  world_.unloadAll();
+  routines_.clear();
+  g_current = nullptr;
+}
+
+Engine& Engine::current() {
+  assert(g_current && "no Engine exists: create one before touching scene objects");
+  return *g_current;
+}
+
+bool Engine::exists() { return g_current != nullptr; }
+
+void Engine::step(double realSeconds, const std::vector<InputEvent>& events) {
+  time_.advance(realSeconds);
+  backends_.audio->update(time_.realtime());
+
+  input_->beginFrame(events, time_.unscaledDeltaTime());  // input
+  backends_.ads->deliverReports(time_.realtime());       // platform reports arrive with input
+  ui_->routePointer(*input_, *physics_, screenSize_);     // pointer: UI first, then colliders
+  world_.runStarts();                                     // first-frame hooks
+  world_.runUpdates();                                    // updates
+  routines_.resumeDue();                                  // routines
+  tweens_->update(time_.deltaTime(), time_.unscaledDeltaTime());  // tweens
+  physics_->updateContacts();                             // trigger contacts
+  world_.flushDestroyed();                                // deferred destruction
+  scenes_->applyPendingLoad();                            // scene load, last: nothing of the old scene runs after it
+}
+
+RenderFrame Engine::buildRenderFrame() const {
+  RenderFrame frame;
+  collectScene(world_, screenSize_, frame);
+  ui_->collect(screenSize_, frame.ui);
+  return frame;
+}
+
+}  // namespace fb

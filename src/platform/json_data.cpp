@@ -1,0 +1,113 @@
+#include "platform/json_data.hpp"
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+namespace fb {
+
+DataNode::Kind JsonNode::kind() const {
+  switch (j_.type()) {
+    case nlohmann::json::value_t::boolean: return Kind::Bool;
+    case nlohmann::json::value_t::number_integer:
+    case nlohmann::json::value_t::number_unsigned:
+    case nlohmann::json::value_t::number_float: return Kind::Number;
+    case nlohmann::json::value_t::string: return Kind::String;
+    case nlohmann::json::value_t::array: return Kind::Array;
+    case nlohmann::json::value_t::object: return Kind::Object;
+    default: return Kind::Null;
+  }
+}
+
+bool JsonNode::isInteger() const {
+  if (j_.is_number_integer()) return true;
+  if (!j_.is_number_float()) return false;
+  double d = j_.get<double>();
+  return std::floor(d) == d && std::abs(d) < 2147483648.0;
+}
+
+const DataNode* JsonNode::member(std::string_view key) const {
+  if (!j_.is_object()) return nullptr;
+  auto it = j_.find(std::string(key));
+  if (it == j_.end()) return nullptr;
+  return &arena_.emplace_back(*it, arena_);
+}
+
+std::vector<std::string> JsonNode::memberNames() const {
+  std::vector<std::string> names;
+  if (j_.is_object())
+    for (auto it = j_.begin(); it != j_.end(); ++it) names.push_back(it.key());
+  return names;
+}
+
+std::string JsonNode::describe() const {
+  std::string text = j_.dump();
+  if (text.size() > 60) text = text.substr(0, 57) + "...";
+  return text;
+}
+
+void JsonWriter::value(double d) {
+  // Six decimals keep traces stable across platforms and free of float noise.
+  if (!std::isfinite(d)) {
+    put(nullptr);
+    return;
+  }
+  double rounded = std::round(d * 1e6) / 1e6;
+  if (rounded == 0) rounded = 0;  // no "-0"
+  put(rounded);
+}
+
+void JsonWriter::put(nlohmann::json v) {
+  if (stack_.empty()) {
+    root_ = std::move(v);
+    return;
+  }
+  nlohmann::json& top = *stack_.back();
+  if (top.is_array()) top.push_back(std::move(v));
+  else top[key_] = std::move(v);
+}
+
+void JsonWriter::open(nlohmann::json v) {
+  if (stack_.empty()) {
+    root_ = std::move(v);
+    stack_.push_back(&root_);
+    return;
+  }
+  nlohmann::json& top = *stack_.back();
+  if (top.is_array()) {
+    top.push_back(std::move(v));
+    stack_.push_back(&top.back());
+  } else {
+    top[key_] = std::move(v);
+    stack_.push_back(&top[key_]);
+  }
+}
+
+void JsonWriter::close() {
+  if (!stack_.empty()) stack_.pop_back();
+}
+
+nlohmann::json parseJson(const std::string& text, const std::string& where) {
+  try {
+    return nlohmann::json::parse(text);
+  } catch (const nlohmann::json::parse_error& e) {
+    // Turn the byte offset into a line number a designer can find.
+    std::size_t line = 1;
+    for (std::size_t i = 0; i < e.byte && i < text.size(); ++i)
+      if (text[i] == '\n') ++line;
+    std::string what = e.what();
+    auto pos = what.find("syntax error");
+    throw ContentError(where + ":" + std::to_string(line) + ": not valid JSON: " +
+                       (pos == std::string::npos ? what : what.substr(pos)));
+  }
+}
+
+std::string readTextFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw ContentError(path + ": cannot be read (missing or no permission)");
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+}  // namespace fb

@@ -1,0 +1,66 @@
+#include "support/engine_fixture.hpp"
+
+#include <cmath>
+
+#include "platform/scene.hpp"
+#include "platform/headless/recording_haptics.hpp"
+#include "platform/headless/recording_links.hpp"
+#include "platform/headless/scripted_ads.hpp"
+#include "platform/headless/silent_audio.hpp"
+
+namespace fb::test {
+
+namespace {
+class CapturingLog final : public LogSink {
+ public:
+  explicit CapturingLog(std::vector<std::string>& lines) : lines_(lines) {}
+  void write(const std::string& line) override { lines_.push_back(line); }
+
+ private:
+  std::vector<std::string>& lines_;
+};
+
+std::vector<std::string>& logStorage() {
+  static std::vector<std::string> lines;
+  return lines;
+}
+}  // namespace
+
+std::string EngineTest::fixturesDir() { return std::string(FIXBENCH_SOURCE_DIR) + "/tests/fixtures"; }
+
+EngineTest::EngineTest() { restart(fixturesDir()); }
+
+EngineTest::~EngineTest() { engine_.reset(); }
+
+void EngineTest::restart(const std::string& contentDir, std::unique_ptr<KeyValueStore> store) {
+  engine_.reset();
+  trace_.str({});
+  logStorage().clear();
+  EngineBackends backends;
+  backends.store = store ? std::move(store) : makeMemoryStore();
+  backends.audio = std::make_unique<SilentAudioDevice>();
+  backends.haptics = std::make_unique<RecordingHaptics>();
+  backends.ads = std::make_unique<ScriptedAdsSdk>();
+  backends.links = std::make_unique<RecordingLinkOpener>();
+  backends.log = std::make_unique<CapturingLog>(logStorage());
+  EngineConfig config;
+  config.contentDir = contentDir;
+  config.trace = &trace_;
+  engine_ = std::make_unique<Engine>(std::move(config), std::move(backends));
+}
+
+const std::vector<std::string>& EngineTest::logLines() const { return logStorage(); }
+
+void EngineTest::step(double seconds, const std::vector<InputEvent>& events) { engine_->step(seconds, events); }
+
+void EngineTest::stepSeconds(double seconds) {
+  long frames = std::lround(seconds * 60.0);
+  for (long i = 0; i < frames; ++i) step();
+}
+
+void EngineTest::loadFixtureScene(const std::string& name) {
+  std::string error = engine_->scenes().loadSceneNow(name);
+  ASSERT_TRUE(error.empty()) << error;
+}
+
+}  // namespace fb::test

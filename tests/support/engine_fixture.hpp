@@ -1,0 +1,50 @@
+#pragma once
+// A headless engine on the virtual clock for tests.
+//
+//   TEST_F(EngineTest, Something) {
+//     GameObject* a = world().create("A");
+//     auto* c = a->addComponent<MyComponent>();
+//     step();              // one frame of 1/60 s
+//     stepSeconds(2.0);    // whole frames until 2 s of real time have passed
+//   }
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/engine.hpp"
+
+namespace fb::test {
+
+class EngineTest : public ::testing::Test {
+ protected:
+  EngineTest();
+  ~EngineTest() override;
+
+  /// One frame of `seconds` (default 1/60 s) with the given raw input.
+  void step(double seconds = 1.0 / 60.0, const std::vector<InputEvent>& events = {});
+  /// Frames of 1/60 s until `seconds` of real time have passed (rounded to whole frames).
+  void stepSeconds(double seconds);
+  /// Loads a scene file from tests/fixtures/scenes (or the given content folder) now.
+  void loadFixtureScene(const std::string& name);
+  /// Replaces the engine (for a different content folder or store).
+  void restart(const std::string& contentDir, std::unique_ptr<KeyValueStore> store = nullptr);
+
+  Engine& engine() { return *engine_; }
+  World& world() { return engine_->world(); }
+  Time& time() { return engine_->time(); }
+  std::string trace() const { return trace_.str(); }
+  /// Lines the engine logged.
+  const std::vector<std::string>& logLines() const;
+
+  static std::string fixturesDir();  // tests/fixtures
+
+ private:
+  std::unique_ptr<Engine> engine_;
+  std::ostringstream trace_;
+  std::vector<std::string>* log_ = nullptr;
+};
+
+}  // namespace fb::test
