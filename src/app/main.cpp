@@ -1,2 +1,21 @@
-#include <cstdio>
-int main() { std::puts("fixbench: runner not built yet"); return 0; }
+// FixBench: one binary for the window and the headless runner.
+#include <iostream>
+
+#include "app/command_line.hpp"
+#include "app/desktop_app.hpp"
+#include "platform/headless/headless_runner.hpp"
+
+int main(int argc, char** argv) {
+  std::string error;
+  std::optional<app::CommandLine> cl = app::parseCommandLine(argc, argv, error);
+  if (!cl) {
+    std::cerr << "fixbench: " << error << "\n" << app::usage();
+    return 2;
+  }
+  if (cl->help) {
+    std::cout << app::usage();
+    return 0;
+  }
+  if (cl->headless) return fb::runHeadless(cl->run);
+  return app::runDesktop(*cl);
+}

@@ -272,7 +272,7 @@ class Builder final : public LoadContext {
         for (auto& f : type.fields) known += (known.empty() ? "" : ", ") + f.name;
         error("unknown field (" + type.name + " fields: " + (known.empty() ? "none" : known) + ")");
       }
-      field->read(&component, value, *this);
+      field->read(type.self(&component), value, *this);
     }
   }
 

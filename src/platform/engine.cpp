@@ -114,7 +114,9 @@ void Engine::step(double realSeconds, const std::vector<InputEvent>& events) {
   time_.advance(realSeconds);
   backends_.audio->update(time_.realtime());
 
-  input_->beginFrame(events, time_.unscaledDeltaTime());  // input
+  std::vector<InputEvent> frameEvents = events;
+  if (inputHook_) inputHook_(frameEvents);
+  input_->beginFrame(frameEvents, time_.unscaledDeltaTime());  // input
   backends_.ads->deliverReports(time_.realtime());       // platform reports arrive with input
   ui_->routePointer(*input_, *physics_, screenSize_);     // pointer: UI first, then colliders
   world_.runStarts();                                     // first-frame hooks

@@ -13,6 +13,7 @@
 //   9. destroy     objects queued for destruction go, children with them
 //  10. scene load  a requested scene replaces the current one
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <random>
@@ -109,6 +110,10 @@ class Engine {
 
   void log(const std::string& line) { app_->log(line); }
 
+  /// Runs at the start of each frame's input phase, after the clock moved: input scripts and
+  /// bots add their events there (and press buttons) so they act inside the frame.
+  void setInputHook(std::function<void(std::vector<InputEvent>&)> hook) { inputHook_ = std::move(hook); }
+
  private:
   EngineConfig config_;
   EngineBackends backends_;
@@ -128,6 +133,7 @@ class Engine {
   std::unique_ptr<Input> input_;
   std::unique_ptr<UiSystem> ui_;
   Vec2 screenSize_;
+  std::function<void(std::vector<InputEvent>&)> inputHook_;
 };
 
 }  // namespace fb

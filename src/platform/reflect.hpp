@@ -369,6 +369,10 @@ class TypeInfo {
   std::vector<FieldInfo> fields;
   std::vector<OperationInfo> operations;
   std::function<bool(const Component&)> isInstance;
+  /// The address field readers and writers expect for a component of this type (differs from
+  /// the Component* when the class has more than one base).
+  void* (*self)(Component*) = nullptr;
+  const void* object(const Component* c) const { return self(const_cast<Component*>(c)); }
 
   const FieldInfo* field(std::string_view n) const;
   const OperationInfo* operation(std::string_view n) const;
@@ -437,6 +441,7 @@ TypeInfo makeTypeInfo(const char* name) {
   info.name = name;
   if constexpr (!std::is_abstract_v<C>) info.create = [] { return std::unique_ptr<Component>(new C()); };
   info.isInstance = [](const Component& c) { return dynamic_cast<const C*>(&c) != nullptr; };
+  info.self = [](Component* c) -> void* { return static_cast<C*>(c); };
   TypeBuilder<C> builder(info);
   C::describe(builder);
   return info;

@@ -1,0 +1,108 @@
+#include "app/command_line.hpp"
+
+#include <cmath>
+#include <functional>
+#include <map>
+
+namespace app {
+
+namespace {
+bool toDouble(const std::string& s, double& out) {
+  try {
+    std::size_t used = 0;
+    out = std::stod(s, &used);
+    return used == s.size() && std::isfinite(out);
+  } catch (...) {
+    return false;
+  }
+}
+
+bool toInt(const std::string& s, long long& out) {
+  try {
+    std::size_t used = 0;
+    out = std::stoll(s, &used);
+    return used == s.size();
+  } catch (...) {
+    return false;
+  }
+}
+}  // namespace
+
+std::string usage() {
+  return "usage: fixbench [options]\n"
+         "  --headless           run without a window on the virtual clock\n"
+         "  --content DIR        scene data folder (default: the game's content/)\n"
+         "  --scene NAME         start with this scene instead of the first one\n"
+         "  --script FILE        play an input script (one 'at <seconds> <command>' a line)\n"
+         "  --trace FILE         write the run's trace as JSON lines ('-' for standard output)\n"
+         "  --seconds S          stop after S seconds of game time\n"
+         "  --fps N              frames a second of the virtual clock (default 60)\n"
+         "  --seed N             fixes every random draw of the game (default 1)\n"
+         "  --data-dir DIR       where progress is kept (default: $XDG_DATA_HOME/fixbench)\n"
+         "  --window WxH         window size (default 1280x720)\n"
+         "  --fullscreen         start full screen\n"
+         "  --mute               no sound\n"
+         "  --screenshot FILE    save a PNG of the window, then quit (with --frames or --after)\n"
+         "  --frames N           take the screenshot after N frames\n"
+         "  --after S            take the screenshot after S seconds\n"
+         "  --help               show this text\n";
+}
+
+std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string& error) {
+  CommandLine cl;
+  cl.run.contentDir = FIXBENCH_SOURCE_DIR "/content";
+  using Setter = std::function<bool(const std::string&)>;
+  const std::map<std::string, Setter> withValue = {
+      {"--content", [&](const std::string& v) { cl.run.contentDir = v; return !v.empty(); }},
+      {"--scene", [&](const std::string& v) { cl.run.scene = v; return !v.empty(); }},
+      {"--script", [&](const std::string& v) { cl.run.scriptPath = v; return !v.empty(); }},
+      {"--trace", [&](const std::string& v) { cl.run.tracePath = v; return !v.empty(); }},
+      {"--data-dir", [&](const std::string& v) { cl.run.dataDir = v; return !v.empty(); }},
+      {"--screenshot", [&](const std::string& v) { cl.screenshot = v; return !v.empty(); }},
+      {"--seconds", [&](const std::string& v) { double d; return toDouble(v, d) && d >= 0 && (cl.run.seconds = d, true); }},
+      {"--after", [&](const std::string& v) { double d; return toDouble(v, d) && d >= 0 && (cl.screenshotAfter = d, true); }},
+      {"--fps", [&](const std::string& v) { long long n; return toInt(v, n) && n >= 1 && n <= 1000 && (cl.run.fps = int(n), true); }},
+      {"--frames", [&](const std::string& v) { long long n; return toInt(v, n) && n >= 1 && (cl.screenshotFrames = int(n), true); }},
+      {"--seed", [&](const std::string& v) { long long n; return toInt(v, n) && n >= 0 && (cl.run.seed = std::uint64_t(n), true); }},
+      {"--window", [&](const std::string& v) {
+         auto x = v.find('x');
+         long long w, h;
+         if (x == std::string::npos || !toInt(v.substr(0, x), w) || !toInt(v.substr(x + 1), h)) return false;
+         if (w < 160 || h < 120 || w > 16384 || h > 16384) return false;
+         cl.windowWidth = int(w);
+         cl.windowHeight = int(h);
+         return true;
+       }},
+  };
+  const std::map<std::string, bool*> flags = {
+      {"--headless", &cl.headless}, {"--fullscreen", &cl.fullscreen}, {"--mute", &cl.mute}, {"--help", &cl.help}};
+
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (auto f = flags.find(arg); f != flags.end()) {
+      *f->second = true;
+      continue;
+    }
+    auto s = withValue.find(arg);
+    if (s == withValue.end()) {
+      error = "unknown option '" + arg + "'";
+      return std::nullopt;
+    }
+    if (i + 1 >= argc) {
+      error = "'" + arg + "' needs a value";
+      return std::nullopt;
+    }
+    std::string value = argv[++i];
+    if (!s->second(value)) {
+      error = "'" + value + "' is not a valid value for " + arg;
+      return std::nullopt;
+    }
+  }
+  if ((cl.screenshotFrames || cl.screenshotAfter) && cl.screenshot.empty()) {
+    error = "--frames and --after go with --screenshot";
+    return std::nullopt;
+  }
+  return cl;
+}
+
+}  // namespace app

@@ -1,0 +1,27 @@
+#pragma once
+// The game's command line: the same binary runs in a window or headless.
+#include <optional>
+#include <string>
+
+#include "platform/headless/headless_runner.hpp"
+
+namespace app {
+
+struct CommandLine {
+  bool headless = false;
+  bool help = false;
+  fb::HeadlessOptions run;  // content, scene, script, trace, seconds, fps, data dir, seed
+  int windowWidth = 1280;
+  int windowHeight = 720;
+  bool fullscreen = false;
+  bool mute = false;
+  std::string screenshot;
+  std::optional<int> screenshotFrames;
+  std::optional<double> screenshotAfter;
+};
+
+/// Parses argv. On a bad or unknown flag returns nullopt with `error` saying which and why.
+std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string& error);
+std::string usage();
+
+}  // namespace app
