@@ -1,0 +1,15 @@
+#pragma once
+// WAV files (RIFF/WAVE, PCM 8 or 16 bit, mono or stereo) to AudioClips, without any audio library.
+#include <memory>
+#include <string>
+
+#include "platform/audio_device.hpp"
+
+namespace fb {
+
+/// Null with `error` naming the file and what is wrong when the file is missing or not such a WAV.
+std::shared_ptr<AudioClip> loadWav(const std::string& path, std::string& error);
+/// The same from bytes already in memory; `where` names them in errors.
+std::shared_ptr<AudioClip> decodeWav(const std::string& bytes, const std::string& where, std::string& error);
+
+}  // namespace fb
