@@ -55,12 +55,13 @@ class WorldTest : public test::EngineTest {
 };
 
 TEST_F(WorldTest, ActivationRunsParentsFirstAndDeactivationRunsChildrenFirstInReverse) {
-  GameObject* a = make("A");
+  GameObject* a = world().create("A");
   a->setActive(false);
+  a->addComponent<Recorder>();
   GameObject* b = make("B", a);
   make("C", a);
   make("D", b);
-  take();
+  EXPECT_TRUE(take().empty()) << "nothing is created while inactive";
 
   a->setActive(true);
   EXPECT_EQ(take(), (std::vector<std::string>{"A.created", "A.enabled", "B.created", "B.enabled", "D.created",
