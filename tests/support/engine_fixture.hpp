@@ -19,6 +19,9 @@
 namespace fb::test {
 
 class EngineTest : public ::testing::Test {
+ public:
+  static std::string fixturesDir();  // tests/fixtures
+
  protected:
   EngineTest();
   ~EngineTest() override;
@@ -38,8 +41,6 @@ class EngineTest : public ::testing::Test {
   std::string trace() const { return trace_.str(); }
   /// Lines the engine logged.
   const std::vector<std::string>& logLines() const;
-
-  static std::string fixturesDir();  // tests/fixtures
 
  private:
   std::unique_ptr<Engine> engine_;

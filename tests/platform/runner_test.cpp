@@ -1,0 +1,92 @@
+// The headless runner as a player would start it: the real binary, a script, a trace.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "support/engine_fixture.hpp"
+
+namespace {
+
+struct RunResult {
+  int status = -1;
+  std::string output;  // standard output and error
+};
+
+RunResult run(const std::string& args) {
+  std::string command = std::string(FIXBENCH_BINARY) + " " + args + " 2>&1";
+  RunResult result;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return result;
+  std::array<char, 4096> buffer;
+  while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe)) result.output.append(buffer.data(), n);
+  int raw = pclose(pipe);
+  result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return result;
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+std::string fixtures() { return fb::test::EngineTest::fixturesDir(); }
+
+std::string scriptedRun(const std::string& trace) {
+  return "--headless --content " + fixtures() + " --scene Core_Runner --script " + fixtures() +
+         "/scripts/runner.script --trace " + trace + " --seed 7";
+}
+
+TEST(Runner, SameScriptAndSeedGiveTheSameTraceByteForByte) {
+  std::string dir = ::testing::TempDir();
+  RunResult first = run(scriptedRun(dir + "/trace1.jsonl"));
+  RunResult second = run(scriptedRun(dir + "/trace2.jsonl"));
+  ASSERT_EQ(first.status, 0) << first.output;
+  ASSERT_EQ(second.status, 0) << second.output;
+  std::string a = readFile(dir + "/trace1.jsonl"), b = readFile(dir + "/trace2.jsonl");
+  EXPECT_FALSE(a.empty());
+  EXPECT_EQ(a, b);
+  // The trace shows what the script did: the sound of the box, and a page view two pages on.
+  EXPECT_NE(a.find("\"event\":\"sceneLoaded\""), std::string::npos);
+  EXPECT_NE(a.find("\"clip\":\"button\""), std::string::npos);
+  EXPECT_NE(a.find("\"object\":\"Canvas/Pages/Content\""), std::string::npos);
+  EXPECT_NE(a.find("\"position\":[-2560.0"), std::string::npos) << a;
+}
+
+TEST(Runner, BadScriptLinesAreRefusedWithTheirLineNumber) {
+  RunResult order = run("--headless --content " + fixtures() + " --scene Core_Runner --script " + fixtures() +
+                        "/scripts/bad_order.script");
+  EXPECT_EQ(order.status, 1);
+  EXPECT_NE(order.output.find("bad_order.script:2: steps must be in time order"), std::string::npos) << order.output;
+  RunResult command = run("--headless --content " + fixtures() + " --scene Core_Runner --script " + fixtures() +
+                          "/scripts/bad_command.script");
+  EXPECT_EQ(command.status, 1);
+  EXPECT_NE(command.output.find("bad_command.script:2: unknown command 'frobnicate'"), std::string::npos)
+      << command.output;
+}
+
+TEST(Runner, UnknownOrMalformedFlagsPrintTheUsageAndExitWithTwo) {
+  for (const char* args : {"--frobnicate", "--fps", "--fps zero", "--window 12", "--seconds -1", "--frames 3"}) {
+    RunResult r = run(args);
+    EXPECT_EQ(r.status, 2) << args;
+    EXPECT_NE(r.output.find("usage: fixbench"), std::string::npos) << args;
+  }
+  RunResult help = run("--help");
+  EXPECT_EQ(help.status, 0);
+  for (const char* flag : {"--headless", "--content", "--scene", "--script", "--trace", "--seconds", "--fps", "--seed",
+                           "--data-dir", "--window", "--fullscreen", "--mute", "--screenshot", "--frames", "--after"})
+    EXPECT_NE(help.output.find(flag), std::string::npos) << flag;
+}
+
+TEST(Runner, ABrokenSceneIsReportedNotRun) {
+  RunResult r = run("--headless --content " + fixtures() + "/broken --scene WrongType");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.output.find("scenes/WrongType.json: object 'A/B'"), std::string::npos) << r.output;
+}
+
+}  // namespace
