@@ -1,0 +1,11 @@
+#include "interactions/hand_button.hpp"
+
+namespace game {
+
+void HandButton::describe(fb::TypeBuilder<HandButton>& t) { t.field("canGotoNext", &HandButton::canGotoNext); }
+
+void HandButton::Button_HandClicked(std::string /*animationName*/, bool /*animationStatus*/) {}
+
+FB_REGISTER_COMPONENT(HandButton)
+
+}  // namespace game

@@ -1,0 +1,17 @@
+#include "interactions/player_controller.hpp"
+
+namespace game {
+
+fb::Ref<PlayerController> PlayerController::Instance;
+
+void PlayerController::describe(fb::TypeBuilder<PlayerController>& t) {
+  t.field("currentItem", &PlayerController::currentItem);
+}
+
+void PlayerController::onCreate() {
+  if (!Instance) Instance = this;
+}
+
+FB_REGISTER_COMPONENT(PlayerController)
+
+}  // namespace game
