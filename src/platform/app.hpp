@@ -22,6 +22,11 @@ struct GameSettings {
   std::string adsIosGameId;
   bool adsTestMode = true;
   RuntimePlatform platform = RuntimePlatform::Android;
+  // The desktop build's test ads: how often a load fills, how often it fails outright, and how
+  // long a load takes.
+  double testAdsFillRate = 0.9;
+  double testAdsFailureRate = 0.05;
+  double testAdsLatencySeconds = 1.5;
 };
 
 /// Opens a link outside the game (the desktop hands it to the system, headless only records).
