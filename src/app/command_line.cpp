@@ -1,5 +1,7 @@
 #include "app/command_line.hpp"
 
+#include "platform/text.hpp"
+
 #include <cmath>
 #include <functional>
 #include <map>
@@ -7,25 +9,8 @@
 namespace app {
 
 namespace {
-bool toDouble(const std::string& s, double& out) {
-  try {
-    std::size_t used = 0;
-    out = std::stod(s, &used);
-    return used == s.size() && std::isfinite(out);
-  } catch (...) {
-    return false;
-  }
-}
-
-bool toInt(const std::string& s, long long& out) {
-  try {
-    std::size_t used = 0;
-    out = std::stoll(s, &used);
-    return used == s.size();
-  } catch (...) {
-    return false;
-  }
-}
+bool toDouble(const std::string& s, double& out) { return fb::parseNumber(s, out); }
+bool toInt(const std::string& s, long long& out) { return fb::parseInteger(s, out); }
 }  // namespace
 
 std::string usage() {

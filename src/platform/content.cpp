@@ -294,6 +294,15 @@ namespace fb {
 
 // --- Content ------------------------------------------------------------------------------------
 
+namespace {
+/// Names come from scene data and the command line: they must not reach outside the folder.
+void requirePlainName(const char* kind, const std::string& name) {
+  if (name.empty() || name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
+      name.find("..") != std::string::npos)
+    throw ContentError(std::string(kind) + " name '" + name + "' is not a plain name");
+}
+}  // namespace
+
 Content::Content(Engine& engine, std::string directory) : engine_(engine), directory_(std::move(directory)) {}
 Content::~Content() = default;
 
@@ -307,8 +316,7 @@ std::shared_ptr<const SceneDocument> Content::document(const std::string& path) 
 
 std::vector<std::unique_ptr<GameObject>> Content::buildScene(const std::string& name) {
   std::string path = directory_ + "/scenes/" + name + ".json";
-  if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos)
-    throw ContentError("scene name '" + name + "' is not a plain name");
+  requirePlainName("scene", name);
   if (!std::filesystem::exists(path)) throw ContentError(path + ": no such scene file");
   auto doc = document(path);
   const DataNode& root = doc->document.root();
@@ -326,7 +334,9 @@ std::unique_ptr<GameObject> Content::buildTemplate(const ObjectTemplate& source)
   const SceneDocument& doc = source.document();
   const DataNode* object = doc.document.root().member("object");
   Builder builder(*this, engine_, doc);
-  return builder.buildOne(*object);
+  std::unique_ptr<GameObject> copy = builder.buildOne(*object);
+  doc.document.releaseNodes();  // each copy reads the document anew; keep its node arena small
+  return copy;
 }
 
 std::shared_ptr<const ObjectTemplate> Content::objectTemplate(const std::string& name) {
@@ -335,8 +345,7 @@ std::shared_ptr<const ObjectTemplate> Content::objectTemplate(const std::string&
     return it->second;
   }
   std::string path = directory_ + "/templates/" + name + ".json";
-  if (name.find('/') != std::string::npos || name.find("..") != std::string::npos)
-    throw ContentError("template name '" + name + "' is not a plain name");
+  requirePlainName("template", name);
   if (!std::filesystem::exists(path)) throw ContentError(path + ": no such template file");
   auto doc = document(path);
   const DataNode& root = doc->document.root();
@@ -351,15 +360,13 @@ std::shared_ptr<const ObjectTemplate> Content::objectTemplate(const std::string&
     templates_.erase(name);
     throw;
   }
-  doc->document.releaseNodes();
   templates_[name] = source;
   return source;
 }
 
 std::shared_ptr<const Sprite> Content::sprite(const std::string& name) {
   if (auto it = sprites_.find(name); it != sprites_.end()) return it->second;
-  if (name.find('/') != std::string::npos || name.find("..") != std::string::npos)
-    throw ContentError("sprite name '" + name + "' is not a plain name");
+  requirePlainName("sprite", name);
   auto sprite = loadSprite(directory_ + "/sprites/" + name + ".png", name);
   sprites_[name] = sprite;
   return sprite;
@@ -367,8 +374,7 @@ std::shared_ptr<const Sprite> Content::sprite(const std::string& name) {
 
 std::shared_ptr<const AudioClip> Content::audioClip(const std::string& name) {
   if (auto it = clips_.find(name); it != clips_.end()) return it->second;
-  if (name.find('/') != std::string::npos || name.find("..") != std::string::npos)
-    throw ContentError("sound name '" + name + "' is not a plain name");
+  requirePlainName("sound", name);
   std::string path = directory_ + "/sounds/" + name + ".wav";
   std::string error;
   std::shared_ptr<AudioClip> clip = loadWav(path, error);

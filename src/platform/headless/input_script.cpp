@@ -1,5 +1,7 @@
 #include "platform/headless/input_script.hpp"
 
+#include "platform/text.hpp"
+
 #include <cmath>
 #include <map>
 #include <sstream>
@@ -7,16 +9,6 @@
 namespace fb {
 
 namespace {
-bool parseNumber(const std::string& text, double& out) {
-  try {
-    std::size_t used = 0;
-    out = std::stod(text, &used);
-    return used == text.size() && std::isfinite(out);
-  } catch (...) {
-    return false;
-  }
-}
-
 /// Checks a command's arguments; returns the problem, empty when fine.
 std::string checkArgs(const ScriptStep& s) {
   static const std::map<std::string, std::size_t> arity = {
