@@ -1,5 +1,6 @@
 #pragma once
 // The game's one gate to the device's haptics.
+#include "platform/haptics.hpp"
 #include "platform/object.hpp"
 #include "platform/reflect.hpp"
 
@@ -28,6 +29,9 @@ class QZVibrationsManager : public fb::Component {
   void RigidImpact();
   void Success();
   void Failure();
+
+ private:
+  void play(fb::HapticKind kind);
 };
 
 }  // namespace game

@@ -1,0 +1,47 @@
+#include "audio_haptics/qz_vibrations_manager.hpp"
+
+#include "platform/engine.hpp"
+
+namespace game {
+
+namespace {
+constexpr const char* kVibrationKey = "IsVibrationEnabled";
+}  // namespace
+
+fb::Ref<QZVibrationsManager> QZVibrationsManager::Instance;
+
+void QZVibrationsManager::describe(fb::TypeBuilder<QZVibrationsManager>& t) {
+  t.op("SetVibration", &QZVibrationsManager::SetVibration)
+      .op("LightImpact", &QZVibrationsManager::LightImpact)
+      .op("MediumImpact", &QZVibrationsManager::MediumImpact)
+      .op("HeavyImpact", &QZVibrationsManager::HeavyImpact)
+      .op("SoftImpact", &QZVibrationsManager::SoftImpact)
+      .op("RigidImpact", &QZVibrationsManager::RigidImpact)
+      .op("Success", &QZVibrationsManager::Success)
+      .op("Failure", &QZVibrationsManager::Failure);
+}
+
+FB_REGISTER_COMPONENT(QZVibrationsManager)
+
+void QZVibrationsManager::onCreate() {
+  if (!Instance) Instance = this;
+  else if (Instance.get() != this) engine().world().destroy(&gameObject());
+}
+
+bool QZVibrationsManager::IsVibrationEnabled() const { return engine().store().getInt(kVibrationKey, 1) == 1; }
+
+void QZVibrationsManager::SetVibration(bool enabled) { engine().store().setInt(kVibrationKey, enabled ? 1 : 0); }
+
+void QZVibrationsManager::LightImpact() { play(fb::HapticKind::LightImpact); }
+void QZVibrationsManager::MediumImpact() { play(fb::HapticKind::MediumImpact); }
+void QZVibrationsManager::HeavyImpact() { play(fb::HapticKind::HeavyImpact); }
+void QZVibrationsManager::SoftImpact() { play(fb::HapticKind::SoftImpact); }
+void QZVibrationsManager::RigidImpact() { play(fb::HapticKind::RigidImpact); }
+void QZVibrationsManager::Success() { play(fb::HapticKind::Success); }
+void QZVibrationsManager::Failure() { play(fb::HapticKind::Failure); }
+
+void QZVibrationsManager::play(fb::HapticKind kind) {
+  if (IsVibrationEnabled()) engine().haptics().play(kind);
+}
+
+}  // namespace game
