@@ -1,6 +1,7 @@
 #pragma once
 // The rendering model as data: cameras, mesh renderers and their materials, lights, particle
 // effects and the audio listener. A backend draws what Engine::buildRenderFrame collects.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +24,8 @@ class Camera : public Component {
   int depth = 0;           // among enabled cameras, the highest depth is drawn
   Color backgroundColor{0.18f, 0.2f, 0.24f, 1};
   static void describe(TypeBuilder<Camera>& t);
+  void onEnable() override;   // joins the cameras main() chooses from
+  void onDisable() override;
 
   /// The first enabled camera of an active object whose object is tagged "MainCamera", else the
   /// enabled camera with the highest depth. Null when there is none.
@@ -87,8 +90,13 @@ class ParticleEffect : public Component {
     Vec3 position, velocity;
     float age;
   };
+  void emit(float seconds);
+  Particle spawn();
+  float nextUnit();  // 0..1 from the effect's own generator
   std::vector<Particle> particles_;
   float carry_ = 0;
+  std::uint64_t rng_ = 0;  // own stream, so effects never shift the game's random draws
+  bool seeded_ = false;
 };
 
 class AudioListener : public Component {
