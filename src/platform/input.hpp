@@ -56,12 +56,29 @@ class Input {
   void setRig(TouchControlRig* rig) { rig_ = rig; }
 
  private:
+  friend class TouchControlRig;
+  struct Finger {
+    int id = 0;
+    Vec2 position{0, 0};
+    Vec2 framePosition{0, 0};  // where it was when the frame began
+    bool began = false;        // touched down this frame
+    bool ended = false;        // lifted (this frame or, when it began this frame, the last)
+    bool endShown = false;     // reported as Ended; removed when the next frame begins
+  };
+  void startFrame();
+  void apply(const InputEvent& e);
   void applyPointer(const InputEvent& e);
   void applyTouch(const InputEvent& e);
+  void applyKey(const InputEvent& e);
+  Finger* finger(int id);
+  void buildTouches();
+  float keyAxis(const char* positiveA, const char* positiveB, const char* negativeA, const char* negativeB) const;
 
   Vec2 pointer_{0, 0}, previousPointer_{0, 0};
   bool wentDown_ = false, held_ = false, wentUp_ = false;
-  std::vector<Touch> touches_;
+  std::vector<Finger> fingers_;
+  std::vector<Touch> touches_;  // this frame's view of fingers_ (or the emulated mouse touch)
+  float screenWidth_ = 1280;
   std::set<std::string> keysHeld_, keysDown_, keysUp_;
   std::map<std::string, float> scripted_;
   float scroll_ = 0;
@@ -89,6 +106,7 @@ class TouchControlRig : public Component {
 
  private:
   bool dragging_ = false;
+  void release();
   Vec2 origin_{0, 0};
   Vec2 stick_{0, 0};
 };
