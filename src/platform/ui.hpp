@@ -4,7 +4,9 @@
 //
 // UI is laid out in a canvas's reference resolution and scaled to the screen, as mobile UIs
 // are. A rectangle's position is its object's local position (x, y), measured from the anchor
-// point in its parent's rectangle to its own pivot. The UI gets the pointer before the 3D world.
+// point in its parent's rectangle to its own pivot (for stretched anchors, the point of the anchor
+// box at the pivot's fractions). Local scale acts around the pivot. An object without a UiRect
+// takes its parent's rectangle. The UI gets the pointer before the 3D world.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -23,7 +25,10 @@ namespace fb {
 class Input;
 class Physics;
 
-/// Marks an object as a UI root. Canvases draw in `sortingOrder`, then in hierarchy order.
+/// Marks an object as a UI root. Canvases draw in `sortingOrder`, then in hierarchy order; within
+/// one, objects draw depth first, later children on top. A canvas nested in one with the same
+/// sortingOrder draws in its place there; with another sortingOrder it draws on its own. Either way
+/// it lays out as the whole screen in its own reference units.
 class Canvas : public Component {
   FB_COMPONENT(Canvas)
  public:
@@ -33,6 +38,8 @@ class Canvas : public Component {
   static void describe(TypeBuilder<Canvas>& t);
   /// Screen pixels per reference unit for the given screen.
   float scaleFactor(Vec2 screen) const;
+  void onEnable() override;   // registers with the engine's UiSystem
+  void onDisable() override;  // unregisters
 };
 
 class UiRect : public Component {
@@ -83,6 +90,7 @@ class Image : public Graphic {
   void setFillAmount(float amount);
   /// Sizes the rectangle to the sprite's pixel size.
   void setNativeSize();
+  void onCreate() override;  // brings an authored fill amount into 0..1
 
  private:
   float fillAmount_ = 1;
@@ -144,6 +152,12 @@ class UIScaleTween : public Component {
   bool realtime = true;
   static void describe(TypeBuilder<UIScaleTween>& t);
   void onEnable() override;
+
+ private:
+  void play();
+  Routine playAfterDelay();
+  TweenHandle tween_;
+  RoutineHandle delayRoutine_;
 };
 
 /// A paged scroll view: the children of `content` are its pages, one page wide each. A swipe or
@@ -170,7 +184,9 @@ class ScrollSnap : public Component {
   void dragStart(Vec2 screenPoint);
   void dragMove(Vec2 screenPoint);
   void dragEnd(Vec2 screenPoint);
+  float pixelsPerUnit() const;
   int page_ = 0;
+  TweenHandle snapTween_;
   Vec2 dragOrigin_{0, 0};
   float contentStartX_ = 0;
 };
@@ -190,8 +206,17 @@ class UiSystem {
   void unregisterCanvas(Canvas& canvas);
 
  private:
-  std::vector<Ref<Canvas>> canvases_;
-  Ref<GameObject> pressedUi_;
+  enum class Gesture { None, Ui, World };
+  void beginGesture(Vec2 point, Physics& physics, Vec2 screen);
+  void continueGesture(Vec2 point, Vec2 screen);
+  void endGesture(Vec2 point, Vec2 screen);
+  void pressUi(GameObject& hitObject, Vec2 point, Vec2 screen);
+  void releaseUi(Vec2 point, Vec2 screen);
+  void pressWorld(Vec2 point, Physics& physics);
+
+  std::vector<Ref<Canvas>> canvases_;  // registration order
+  Gesture gesture_ = Gesture::None;
+  Ref<Component> uiHandler_;           // Button, Slider or ScrollSnap the press landed on, if any
   Ref<GameObject> pressedWorld_;
 };
 

@@ -1,0 +1,549 @@
+#include "platform/ui.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine.hpp"
+#include "platform/input.hpp"
+#include "platform/physics.hpp"
+#include "platform/render.hpp"
+#include "platform/world.hpp"
+
+// Layout model. Every UI object has a frame that maps its own coordinates to its canvas's
+// reference units (an origin and a scale; UI never rotates) and a rectangle in that frame:
+//  - a canvas: the frame is the canvas itself, the rectangle the whole screen in reference units;
+//  - an object with a UiRect: the frame's origin is its pivot, placed at the anchor reference
+//    point (the anchor box lerped by the pivot, which for unstretched anchors is the anchor
+//    point) plus its local position, and scaled by its local scale; so scale acts around the
+//    pivot and carries over to the children;
+//  - an object without one: its parent's rectangle, with its local scale applied around the
+//    parent's pivot; its position is ignored.
+// A nested canvas lays out as the whole screen again, in its own reference units.
+
+namespace fb {
+
+namespace {
+
+struct Layout {
+  Vec2 origin{0, 0};  // frame origin, canvas reference units
+  Vec2 scale{1, 1};   // frame units -> reference units
+  Vec2 min{0, 0}, max{0, 0};  // rectangle in frame units
+  float pixelsPerUnit = 1;
+
+  Vec2 toReference(Vec2 local) const { return origin + scale * local; }
+  ScreenRect screenRect() const {
+    Vec2 a = toReference(min) * pixelsPerUnit, b = toReference(max) * pixelsPerUnit;
+    return {glm::min(a, b), glm::max(a, b)};
+  }
+};
+
+Vec2 lerp(Vec2 a, Vec2 b, Vec2 t) { return a + (b - a) * t; }
+Vec2 xy(Vec3 v) { return {v.x, v.y}; }
+
+Canvas* enabledCanvas(const GameObject& object) {
+  Canvas* canvas = object.getComponent<Canvas>();
+  return canvas && canvas->enabled() ? canvas : nullptr;
+}
+
+/// The canvas an object lays out in: its own, else the nearest above it.
+Canvas* enclosingCanvas(const GameObject& object) {
+  for (const GameObject* o = &object; o; o = o->parent())
+    if (Canvas* canvas = enabledCanvas(*o)) return canvas;
+  return nullptr;
+}
+
+Layout canvasLayout(const Canvas& canvas, Vec2 screen) {
+  Layout layout;
+  layout.pixelsPerUnit = canvas.scaleFactor(screen);
+  layout.max = screen / layout.pixelsPerUnit;
+  return layout;
+}
+
+/// Objects outside any canvas lay out in the screen itself, one unit a pixel.
+Layout screenLayout(Vec2 screen) {
+  Layout layout;
+  layout.max = screen;
+  return layout;
+}
+
+Layout childLayout(const Layout& parent, const GameObject& object, Vec2 screen) {
+  if (const Canvas* canvas = enabledCanvas(object)) return canvasLayout(*canvas, screen);
+  Vec2 localScale = xy(object.transform().localScale);
+  const UiRect* rect = object.getComponent<UiRect>();
+  Layout layout = parent;
+  layout.scale = parent.scale * localScale;
+  if (!rect) return layout;
+
+  Vec2 anchorLow = lerp(parent.min, parent.max, rect->anchorMin);
+  Vec2 anchorHigh = lerp(parent.min, parent.max, rect->anchorMax);
+  Vec2 size = (parent.max - parent.min) * (rect->anchorMax - rect->anchorMin) + rect->sizeDelta;
+  Vec2 pivotInParent = lerp(anchorLow, anchorHigh, rect->pivot) + xy(object.transform().localPosition);
+  layout.origin = parent.toReference(pivotInParent);
+  layout.min = -rect->pivot * size;
+  layout.max = (Vec2(1) - rect->pivot) * size;
+  return layout;
+}
+
+Layout layoutOf(const GameObject& object, Vec2 screen) {
+  if (const Canvas* canvas = enabledCanvas(object)) return canvasLayout(*canvas, screen);
+  Layout parent = object.parent() ? layoutOf(*object.parent(), screen) : screenLayout(screen);
+  return childLayout(parent, object, screen);
+}
+
+/// Child indices from the top-level object down: ordering these orders objects depth first.
+std::vector<std::size_t> hierarchyPosition(const GameObject& object) {
+  std::vector<std::size_t> position;
+  for (const GameObject* o = &object; o; o = o->parent()) {
+    std::size_t index = 0;
+    if (const GameObject* parent = o->parent()) {
+      while (index < parent->childCount() && parent->child(index) != o) ++index;
+    } else {
+      auto& roots = o->engine().world().roots();
+      while (index < roots.size() && roots[index].get() != o) ++index;
+    }
+    position.push_back(index);
+  }
+  std::reverse(position.begin(), position.end());
+  return position;
+}
+
+/// A nested canvas with its parent's sortingOrder draws as part of it; otherwise on its own.
+bool drawsOnItsOwn(const Canvas& canvas) {
+  const GameObject* parent = canvas.gameObject().parent();
+  const Canvas* outer = parent ? enclosingCanvas(*parent) : nullptr;
+  return !outer || outer->sortingOrder != canvas.sortingOrder;
+}
+
+std::vector<Canvas*> drawRoots(const std::vector<Ref<Canvas>>& registered) {
+  struct Entry {
+    Canvas* canvas;
+    std::vector<std::size_t> position;
+  };
+  std::vector<Entry> entries;
+  for (auto& ref : registered)
+    if (Canvas* canvas = ref.get(); canvas && canvas->isActiveAndEnabled() && drawsOnItsOwn(*canvas))
+      entries.push_back({canvas, hierarchyPosition(canvas->gameObject())});
+  std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    if (a.canvas->sortingOrder != b.canvas->sortingOrder) return a.canvas->sortingOrder < b.canvas->sortingOrder;
+    return a.position < b.position;
+  });
+  std::vector<Canvas*> out;
+  for (auto& e : entries) out.push_back(e.canvas);
+  return out;
+}
+
+template <class Visit>
+void walk(GameObject& object, const Layout& layout, int sortingOrder, Vec2 screen, Visit& visit) {
+  visit(object, layout);
+  for (std::size_t i = 0; i < object.childCount(); ++i) {
+    GameObject& child = *object.child(i);
+    if (!child.activeSelf()) continue;
+    const Canvas* nested = enabledCanvas(child);
+    if (nested && nested->sortingOrder != sortingOrder) continue;  // drawn as a root of its own
+    walk(child, childLayout(layout, child, screen), sortingOrder, screen, visit);
+  }
+}
+
+/// Visits every active object under every canvas, back to front.
+template <class Visit>
+void forEachInDrawOrder(const std::vector<Ref<Canvas>>& canvases, Vec2 screen, Visit visit) {
+  for (Canvas* canvas : drawRoots(canvases))
+    walk(canvas->gameObject(), canvasLayout(*canvas, screen), canvas->sortingOrder, screen, visit);
+}
+
+bool contains(const ScreenRect& rect, Vec2 point) {
+  return point.x >= rect.min.x && point.x <= rect.max.x && point.y >= rect.min.y && point.y <= rect.max.y;
+}
+
+Color operator*(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+Color tinted(const Image& image) {
+  const Button* button = image.getComponent<Button>();
+  if (!button || !button->enabled()) return image.color;
+  if (!button->interactable) return image.color * button->disabledTint;
+  if (button->pressed()) return image.color * button->pressedTint;
+  return image.color;
+}
+
+UiDraw imageDraw(const Image& image, const Layout& layout) {
+  UiDraw draw;
+  draw.kind = UiDraw::Kind::Image;
+  draw.rect = layout.screenRect();
+  draw.color = tinted(image);
+  draw.sprite = image.sprite;
+  draw.filled = image.imageType == ImageType::Filled;
+  draw.fillMethod = image.fillMethod;
+  draw.fillOrigin = image.fillOrigin;
+  draw.fillAmount = image.fillAmount();
+  return draw;
+}
+
+UiDraw textDraw(const Text& text, const Layout& layout) {
+  UiDraw draw;
+  draw.kind = UiDraw::Kind::Text;
+  draw.rect = layout.screenRect();
+  draw.color = text.color;
+  draw.text = text.text;
+  // Scale tweens pop labels in with their panels, so the frame's scale counts as well.
+  draw.fontSize = text.fontSize * layout.pixelsPerUnit * std::abs(layout.scale.y);
+  draw.align = text.alignment;
+  return draw;
+}
+
+/// The first Button, Slider or ScrollSnap on the object or above it, up to its canvas.
+Component* pointerHandler(GameObject& hitObject) {
+  for (GameObject* o = &hitObject; o; o = o->parent()) {
+    for (auto& c : o->components()) {
+      bool handles = dynamic_cast<Button*>(c.get()) || dynamic_cast<Slider*>(c.get()) ||
+                     dynamic_cast<ScrollSnap*>(c.get());
+      if (handles && c->enabled()) return c.get();
+    }
+    if (enabledCanvas(*o)) break;
+  }
+  return nullptr;
+}
+
+/// Calls a pointer hook on every enabled component; a hook may add or destroy components.
+void sendPointerHook(GameObject& object, void (Component::*hook)()) {
+  std::vector<Ref<Component>> targets;
+  for (auto& c : object.components()) targets.emplace_back(c.get());
+  for (auto& ref : targets)
+    if (Component* c = ref.get(); c && c->isActiveAndEnabled()) (c->*hook)();
+}
+
+}  // namespace
+
+// --- Canvas and UiRect ------------------------------------------------------------------------
+
+void Canvas::describe(TypeBuilder<Canvas>& t) {
+  t.field("sortingOrder", &Canvas::sortingOrder);
+  t.field("referenceResolution", &Canvas::referenceResolution);
+  t.field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
+}
+
+float Canvas::scaleFactor(Vec2 screen) const {
+  if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || screen.x <= 0 || screen.y <= 0) return 1;
+  float m = glm::clamp(matchWidthOrHeight, 0.0f, 1.0f);
+  return std::pow(screen.x / referenceResolution.x, 1 - m) * std::pow(screen.y / referenceResolution.y, m);
+}
+
+void Canvas::onEnable() { engine().ui().registerCanvas(*this); }
+void Canvas::onDisable() { engine().ui().unregisterCanvas(*this); }
+
+void UiRect::describe(TypeBuilder<UiRect>& t) {
+  t.field("anchorMin", &UiRect::anchorMin);
+  t.field("anchorMax", &UiRect::anchorMax);
+  t.field("pivot", &UiRect::pivot);
+  t.field("sizeDelta", &UiRect::sizeDelta);
+}
+
+ScreenRect UiRect::screenRect(Vec2 screen) const { return layoutOf(gameObject(), screen).screenRect(); }
+
+Vec2 UiRect::size(Vec2 screen) const {
+  Layout layout = layoutOf(gameObject(), screen);
+  return layout.max - layout.min;
+}
+
+// --- Graphics ---------------------------------------------------------------------------------
+
+void Text::describe(TypeBuilder<Text>& t) {
+  t.field("text", &Text::text);
+  t.field("color", &Text::color);
+  t.field("fontSize", &Text::fontSize);
+  t.field("alignment", &Text::alignment);
+  t.field("raycastTarget", &Text::raycastTarget);
+}
+
+void Image::describe(TypeBuilder<Image>& t) {
+  t.field("sprite", &Image::sprite);
+  t.field("color", &Image::color);
+  t.field("imageType", &Image::imageType);
+  t.field("fillMethod", &Image::fillMethod);
+  t.field("fillOrigin", &Image::fillOrigin);
+  t.field("fillAmount", &Image::fillAmount_);
+  t.field("raycastTarget", &Image::raycastTarget);
+}
+
+void Image::setFillAmount(float amount) { fillAmount_ = glm::clamp(amount, 0.0f, 1.0f); }
+
+void Image::onCreate() { setFillAmount(fillAmount_); }
+
+void Image::setNativeSize() {
+  UiRect* rect = getComponent<UiRect>();
+  if (rect && sprite) rect->sizeDelta = Vec2(sprite->width, sprite->height);
+}
+
+// --- Button and Slider ------------------------------------------------------------------------
+
+void Button::describe(TypeBuilder<Button>& t) {
+  t.field("interactable", &Button::interactable);
+  t.field("onClick", &Button::onClick);
+  t.field("pressedTint", &Button::pressedTint);
+  t.field("disabledTint", &Button::disabledTint);
+}
+
+void Button::click() {
+  if (interactable && isActiveAndEnabled()) onClick.invoke();
+}
+
+void Slider::describe(TypeBuilder<Slider>& t) {
+  t.field("minValue", &Slider::minValue);
+  t.field("maxValue", &Slider::maxValue);
+  t.field("wholeNumbers", &Slider::wholeNumbers);
+  t.field("interactable", &Slider::interactable);
+  t.field("value", &Slider::value_);
+  t.field("fillRect", &Slider::fillRect);
+  t.field("handleRect", &Slider::handleRect);
+  t.field("onValueChanged", &Slider::onValueChanged);
+}
+
+void Slider::setValueWithoutNotify(float v) {
+  float low = std::min(minValue, maxValue), high = std::max(minValue, maxValue);
+  v = std::min(std::max(v, low), high);
+  value_ = wholeNumbers ? std::round(v) : v;
+}
+
+void Slider::setValue(float v) {
+  float before = value_;
+  setValueWithoutNotify(v);
+  if (value_ != before) onValueChanged.invoke(value_);
+}
+
+float Slider::normalizedValue() const {
+  if (maxValue == minValue) return 0;
+  return glm::clamp((value_ - minValue) / (maxValue - minValue), 0.0f, 1.0f);
+}
+
+void Slider::dragTo(Vec2 screenPoint, Vec2 screen) {
+  const UiRect* rect = getComponent<UiRect>();
+  if (!rect) return;
+  ScreenRect r = rect->screenRect(screen);
+  float width = r.max.x - r.min.x;
+  if (width <= 0) return;
+  float t = glm::clamp((screenPoint.x - r.min.x) / width, 0.0f, 1.0f);
+  setValue(minValue + t * (maxValue - minValue));
+}
+
+void Slider::onUpdate() {
+  float t = normalizedValue();
+  if (UiRect* fill = fillRect.get()) {
+    fill->anchorMin.x = 0;
+    fill->anchorMax.x = t;
+  }
+  if (UiRect* handle = handleRect.get()) handle->anchorMin.x = handle->anchorMax.x = t;
+}
+
+// --- UIScaleTween -----------------------------------------------------------------------------
+
+void UIScaleTween::describe(TypeBuilder<UIScaleTween>& t) {
+  t.field("from", &UIScaleTween::from);
+  t.field("to", &UIScaleTween::to);
+  t.field("duration", &UIScaleTween::duration);
+  t.field("delay", &UIScaleTween::delay);
+  t.field("ease", &UIScaleTween::ease);
+  t.field("realtime", &UIScaleTween::realtime);
+}
+
+void UIScaleTween::onEnable() {
+  engine().tweens().cancel(tween_);
+  stopRoutine(delayRoutine_);
+  transform().localScale = from;
+  if (delay > 0) delayRoutine_ = startRoutine(playAfterDelay());
+  else play();
+}
+
+void UIScaleTween::play() {
+  TweenOptions options;
+  options.ease = ease;
+  options.realtime = realtime;
+  tween_ = engine().tweens().scale(gameObject(), to, duration, options);
+}
+
+Routine UIScaleTween::playAfterDelay() {
+  co_await WaitRealtime(delay);
+  if (isActiveAndEnabled()) play();  // the component may have been disabled meanwhile
+}
+
+// --- ScrollSnap -------------------------------------------------------------------------------
+
+void ScrollSnap::describe(TypeBuilder<ScrollSnap>& t) {
+  t.field("content", &ScrollSnap::content);
+  t.field("pageWidth", &ScrollSnap::pageWidth);
+  t.field("snapSeconds", &ScrollSnap::snapSeconds);
+  t.field("swipeThreshold", &ScrollSnap::swipeThreshold);
+  t.field("onPageChanged", &ScrollSnap::onPageChanged);
+  t.op("NextScreen", &ScrollSnap::NextScreen);
+  t.op("PreviousScreen", &ScrollSnap::PreviousScreen);
+}
+
+int ScrollSnap::pageCount() const { return content ? static_cast<int>(content->childCount()) : 0; }
+
+void ScrollSnap::goToPage(int page, bool animate) {
+  GameObject* pages = content.get();
+  if (!pages) return;
+  page = std::clamp(page, 0, std::max(0, pageCount() - 1));
+  Vec3 target = pages->transform().localPosition;
+  target.x = -static_cast<float>(page) * pageWidth;
+  engine().tweens().cancel(snapTween_);
+  if (animate) {
+    TweenOptions options;
+    options.realtime = true;
+    snapTween_ = engine().tweens().moveLocal(*pages, target, snapSeconds, options);
+  } else {
+    pages->transform().localPosition = target;
+  }
+  bool changed = page != page_;
+  page_ = page;
+  if (changed) onPageChanged.invoke(static_cast<float>(page));
+}
+
+void ScrollSnap::NextScreen() { goToPage(page_ + 1); }
+void ScrollSnap::PreviousScreen() { goToPage(page_ - 1); }
+void ScrollSnap::onEnable() { goToPage(page_, false); }
+
+float ScrollSnap::pixelsPerUnit() const {
+  const Canvas* canvas = enclosingCanvas(gameObject());
+  return canvas ? canvas->scaleFactor(engine().screenSize()) : 1;
+}
+
+void ScrollSnap::dragStart(Vec2 screenPoint) {
+  engine().tweens().cancel(snapTween_);
+  dragOrigin_ = screenPoint;
+  contentStartX_ = content ? content->transform().localPosition.x : 0;
+}
+
+void ScrollSnap::dragMove(Vec2 screenPoint) {
+  if (GameObject* pages = content.get())
+    pages->transform().localPosition.x = contentStartX_ + (screenPoint.x - dragOrigin_.x) / pixelsPerUnit();
+}
+
+void ScrollSnap::dragEnd(Vec2 screenPoint) {
+  float moved = (screenPoint.x - dragOrigin_.x) / pixelsPerUnit();
+  if (moved < -swipeThreshold) goToPage(page_ + 1);       // swiped left: the next page comes in
+  else if (moved > swipeThreshold) goToPage(page_ - 1);
+  else goToPage(page_);                                   // snaps back
+}
+
+// --- UiSystem ---------------------------------------------------------------------------------
+
+void UiSystem::registerCanvas(Canvas& canvas) {
+  for (auto& ref : canvases_)
+    if (ref.get() == &canvas) return;
+  canvases_.emplace_back(&canvas);
+}
+
+void UiSystem::unregisterCanvas(Canvas& canvas) {
+  std::erase_if(canvases_, [&](const Ref<Canvas>& ref) { return !ref || ref.get() == &canvas; });
+}
+
+void UiSystem::collect(Vec2 screen, std::vector<UiDraw>& out) const {
+  forEachInDrawOrder(canvases_, screen, [&](GameObject& object, const Layout& layout) {
+    for (auto& c : object.components()) {
+      if (!c->enabled()) continue;
+      std::optional<UiDraw> draw;
+      if (auto* image = dynamic_cast<const Image*>(c.get())) draw = imageDraw(*image, layout);
+      else if (auto* text = dynamic_cast<const Text*>(c.get())) draw = textDraw(*text, layout);
+      if (draw && draw->color.a > 0) out.push_back(std::move(*draw));
+    }
+  });
+}
+
+GameObject* UiSystem::hit(Vec2 screenPoint, Vec2 screen) const {
+  GameObject* topmost = nullptr;
+  forEachInDrawOrder(canvases_, screen, [&](GameObject& object, const Layout& layout) {
+    for (auto& c : object.components()) {
+      auto* graphic = dynamic_cast<const Graphic*>(c.get());
+      if (graphic && graphic->enabled() && graphic->raycastTarget && contains(layout.screenRect(), screenPoint))
+        topmost = &object;
+    }
+  });
+  return topmost;
+}
+
+// A press is one gesture from down to up. A down and an up in the same frame make a whole tap;
+// an up then a down (a fresh press while the last one ends) end the old gesture first.
+void UiSystem::routePointer(Input& input, Physics& physics, Vec2 screen) {
+  Vec2 point = input.pointerPosition();
+  bool endsOldGesture = input.pointerWentUp() && gesture_ != Gesture::None;
+  if (endsOldGesture) endGesture(point, screen);
+  if (input.pointerWentDown()) {
+    beginGesture(point, physics, screen);
+  } else if (gesture_ != Gesture::None && input.pointerHeld()) {
+    continueGesture(point, screen);
+  }
+  if (gesture_ != Gesture::None && !input.pointerHeld()) endGesture(point, screen);
+}
+
+void UiSystem::beginGesture(Vec2 point, Physics& physics, Vec2 screen) {
+  if (GameObject* hitObject = hit(point, screen)) pressUi(*hitObject, point, screen);
+  else pressWorld(point, physics);
+}
+
+void UiSystem::pressUi(GameObject& hitObject, Vec2 point, Vec2 screen) {
+  gesture_ = Gesture::Ui;  // even a plain image keeps the press from the world
+  Component* handler = pointerHandler(hitObject);
+  uiHandler_ = handler;
+  if (auto* button = dynamic_cast<Button*>(handler)) button->pressed_ = button->interactable;
+  else if (auto* slider = dynamic_cast<Slider*>(handler); slider && slider->interactable) slider->dragTo(point, screen);
+  else if (auto* scroll = dynamic_cast<ScrollSnap*>(handler)) scroll->dragStart(point);
+}
+
+void UiSystem::pressWorld(Vec2 point, Physics& physics) {
+  Camera* camera = Camera::main();
+  if (!camera) return;
+  Vec3 origin, direction;
+  camera->screenPointToRay(point, origin, direction);
+  std::optional<RaycastHit> result = physics.raycast(origin, direction);
+  if (!result || !result->collider) return;
+  GameObject& object = result->collider->gameObject();
+  gesture_ = Gesture::World;
+  pressedWorld_ = &object;
+  sendPointerHook(object, &Component::onPointerDown);
+}
+
+void UiSystem::continueGesture(Vec2 point, Vec2 screen) {
+  if (gesture_ == Gesture::World) {
+    if (GameObject* object = pressedWorld_.get()) sendPointerHook(*object, &Component::onPointerDrag);
+    return;
+  }
+  Component* handler = uiHandler_.get();
+  if (auto* slider = dynamic_cast<Slider*>(handler); slider && slider->interactable && slider->isActiveAndEnabled())
+    slider->dragTo(point, screen);
+  else if (auto* scroll = dynamic_cast<ScrollSnap*>(handler); scroll && scroll->isActiveAndEnabled())
+    scroll->dragMove(point);
+}
+
+void UiSystem::endGesture(Vec2 point, Vec2 screen) {
+  if (gesture_ == Gesture::World) {
+    if (GameObject* object = pressedWorld_.get()) sendPointerHook(*object, &Component::onPointerUp);
+  } else if (gesture_ == Gesture::Ui) {
+    releaseUi(point, screen);
+  }
+  gesture_ = Gesture::None;
+  uiHandler_.reset();
+  pressedWorld_.reset();
+}
+
+void UiSystem::releaseUi(Vec2 point, Vec2 screen) {
+  Component* handler = uiHandler_.get();
+  if (auto* button = dynamic_cast<Button*>(handler)) {
+    bool wasPressed = button->pressed_;
+    button->pressed_ = false;
+    GameObject* under = hit(point, screen);
+    bool overSameButton = under && pointerHandler(*under) == button;
+    if (wasPressed && overSameButton) button->click();
+  } else if (auto* scroll = dynamic_cast<ScrollSnap*>(handler); scroll && scroll->isActiveAndEnabled()) {
+    scroll->dragEnd(point);
+  }
+}
+
+FB_REGISTER_COMPONENT(Canvas)
+FB_REGISTER_COMPONENT(UiRect)
+FB_REGISTER_COMPONENT(Text)
+FB_REGISTER_COMPONENT(Image)
+FB_REGISTER_COMPONENT(Button)
+FB_REGISTER_COMPONENT(Slider)
+FB_REGISTER_COMPONENT(UIScaleTween)
+FB_REGISTER_COMPONENT(ScrollSnap)
+
+}  // namespace fb
