@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -73,6 +74,8 @@ struct StoreBackend {
   const char* name;
   std::unique_ptr<KeyValueStore> (*make)(const TempFolder& folder);
 };
+
+void PrintTo(const StoreBackend& backend, std::ostream* out) { *out << backend.name; }
 
 class AnyStoreTest : public testing::TestWithParam<StoreBackend> {
  protected:
@@ -210,6 +213,8 @@ struct BadFile {
   const char* name;
   void (*write)(const std::string& path);
 };
+
+void PrintTo(const BadFile& file, std::ostream* out) { *out << file.name; }
 
 class SqliteBadFileTest : public SqliteStoreTest, public testing::WithParamInterface<BadFile> {};
 
