@@ -24,7 +24,10 @@ void GUIManager::onCreate() {
   engine().time().setTargetFrameRate(60);
 }
 
-void GUIManager::onStart() { StartGUI(); }
+// A duplicate waiting for its destruction leaves the scene's screens alone.
+void GUIManager::onStart() {
+  if (Instance.get() == this) StartGUI();
+}
 
 // --- Collecting -------------------------------------------------------------------------------
 
