@@ -65,17 +65,21 @@ class Tweens {
     TweenProperty property;
     Vec3 from, to;
     Quat fromRotation, toRotation;
-    float duration, elapsed = 0;
+    float duration = 0;
+    double elapsed = 0;  // summed in double so many small frames reach the duration exactly
     TweenOptions options;
-    bool started = false;
-    bool cancelled = false;
+    bool cancelled = false;  // finished, cancelled or its object gone; removed after the phase
   };
   TweenHandle add(GameObject& object, TweenProperty property, Vec3 to, float seconds, TweenOptions options);
-  void begin(Tween& tween);
+  static void begin(Tween& tween);
   static void apply(Tween& tween, float t);
+  static bool advance(Tween& tween, float delta);
+  void complete(std::size_t index);
+  void removeFinished();
 
   std::vector<Tween> tweens_;
   std::uint64_t nextId_ = 1;
+  int updating_ = 0;  // inside update(): entries are only marked, not erased
 };
 
 }  // namespace fb
