@@ -4,9 +4,13 @@
 // Only what the game needs: no forces. A pair of enabled colliders on active objects, at least one
 // of them a trigger, is "in contact" while their shapes overlap. Contacts begin and end in the
 // frame's trigger phase and are reported to every component of both objects. A contact also ends
-// when either collider is disabled, deactivated or destroyed.
+// when either collider is disabled, deactivated or destroyed: that end is reported at once, while
+// both objects still exist, to each side that heard of the begin, except a side being destroyed.
+// Reports go out in the colliders' registration order. Two colliders of one object never touch.
+// A ray that starts inside a shape does not hit that shape.
+#include <cstdint>
+#include <map>
 #include <optional>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -71,9 +75,29 @@ class Physics {
   std::size_t colliderCount() const { return colliders_.size(); }
 
  private:
-  std::vector<Ref<Collider>> colliders_;
-  std::set<std::pair<Collider*, Collider*>> contacts_;  // pairs ordered by address
-  std::vector<std::pair<Ref<Collider>, Ref<Collider>>> contactRefs_;
+  struct Registered {
+    Ref<Collider> collider;
+    Ref<GameObject> object;
+    std::uint64_t order;  // registration order: reports go out in this order, run after run
+  };
+  using PairKey = std::pair<std::uint64_t, std::uint64_t>;  // (lower order, higher order)
+  struct Contact {
+    PairKey key;
+    Ref<GameObject> objectA, objectB;  // owners of the lower- and higher-order collider
+    bool toldA = false, toldB = false;  // a side hears of an end only if it heard of the begin
+  };
+
+  std::map<PairKey, Contact> findOverlaps() const;
+  static bool mayTouch(const Registered& a, const Registered& b);
+  static Contact makeContact(const Registered& a, const Registered& b);
+  bool stillEligible(const Contact& contact) const;
+  void pruneDestroyed();
+  void reportBegin(PairKey key);
+  static void reportEnd(const Contact& contact);
+
+  std::vector<Registered> colliders_;  // in registration order
+  std::map<PairKey, Contact> contacts_;
+  std::uint64_t nextOrder_ = 1;
 };
 
 }  // namespace fb
