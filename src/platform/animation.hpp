@@ -3,8 +3,10 @@
 // when their condition holds. Clips key the local position, rotation, scale and activation of the
 // animated object or its descendants, and carry events that call an operation of a component on
 // the animated object.
+#include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -72,6 +74,8 @@ class Animator : public Component {
   /// Unknown names are logged once and ignored, as a designer's typo should not stop play.
   void setBool(const std::string& name, bool value);
   bool getBool(const std::string& name) const;
+  /// Starts the trigger's clips now; an animator that is not active and enabled keeps the trigger
+  /// until it is, unless resetTrigger drops it first.
   void setTrigger(const std::string& name);
   void resetTrigger(const std::string& name);
   /// The clip playing last, for dumps and tests; empty when none.
@@ -82,20 +86,36 @@ class Animator : public Component {
   void onUpdate() override;
 
  private:
-  void startClipsFor(const std::string& parameter, bool value);
-  void startClip(std::size_t index);
-  void advance(float dt);
-  void applyTrack(const AnimationTrack& track, float t);
-  void fireEvents(const AnimationClip& clip, float from, float to);
-  float clipLength(const AnimationClip& clip) const;
-
   struct Playing {
+    std::uint64_t id;           // plays are found by id: game code called from a clip may restart it
     std::size_t clip;
-    float time;
+    double time;                // seconds into the clip, summed in double
+    std::vector<bool> fired;    // per event: fired in this play (or this loop cycle)
   };
-  std::map<std::string, bool, std::less<>> values_;
+
+  const AnimatorParameter* findParameter(const std::string& name) const;
+  const AnimatorParameter* parameterOf(const std::string& name, AnimatorParameterType type) const;
+  bool boolValue(const std::string& name) const;
+  void logOnce(const std::string& problem) const;
+
+  /// Starts the clips waiting on `parameter`; with a value, only those waiting for that value.
+  void startClipsFor(const std::string& parameter, std::optional<bool> value);
+  void startClip(std::size_t index);
+  Playing* findPlaying(std::uint64_t id);
+  void advance(float dt);
+  void advancePlay(std::uint64_t id, float dt);
+  double clipLength(const AnimationClip& clip) const;
+  void applyPose(std::size_t clipIndex, double t);
+  void applyTrack(const AnimationTrack& track, double t);
+  void fireEvents(std::uint64_t id, double upTo);
+  void callEvent(const AnimationEvent& event);
+
+  std::map<std::string, bool, std::less<>> values_;  // bools set at run time, over the defaults
+  std::vector<std::string> pendingTriggers_;          // set while the animator could not play
   std::vector<Playing> playing_;
+  std::uint64_t nextPlayId_ = 1;
   std::string current_;
+  mutable std::set<std::string, std::less<>> logged_;
 };
 
 }  // namespace fb
