@@ -188,6 +188,7 @@ void World::flushDestroyed() {
 }
 
 void World::destroyNow(GameObject& object) {
+  object.destroyQueued_ = true;  // hooks that look can tell the object is going
   if (object.activeInHierarchy()) {
     object.attached_ = false;  // reads as inactive while its hooks run
     deactivateTree(object);
