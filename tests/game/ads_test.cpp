@@ -13,6 +13,7 @@
 #include "platform/headless/scripted_ads.hpp"
 #include "support/engine_fixture.hpp"
 #include "ui/framework/gui_manager.hpp"
+#include "ui/menus/screen_game_loader.hpp"
 
 namespace game {
 namespace {
@@ -342,7 +343,9 @@ TEST_F(AdsManagerTest, TheGameLoaderOpensBeforeTheInterstitialAndTakesTheContinu
     if (GUIManager* gui = GUIManager::Instance.get()) {
       EXPECT_EQ(gui->CURRENTSCREENNAME(), QZScreenName::GameLoader);
       EXPECT_TRUE(world().find("Canvas/Menu")->activeInHierarchy());  // the popup is an overlay
-      EXPECT_TRUE(world().find("Canvas/GameLoader")->activeInHierarchy());
+      // Handed over after the popup opened (opening clears it): going on runs it.
+      world().find("Canvas/GameLoader")->getComponent<Screen_GameLoader>()->LaterBtnClicked();
+      EXPECT_EQ(continued, 1);
     }
   }
 }
