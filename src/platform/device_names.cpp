@@ -1,0 +1,33 @@
+// Names of haptic kinds and ads errors, as logs and traces spell them.
+#include "platform/ads_sdk.hpp"
+#include "platform/haptics.hpp"
+
+namespace fb {
+
+std::string_view hapticName(HapticKind kind) {
+  switch (kind) {
+    case HapticKind::LightImpact: return "LightImpact";
+    case HapticKind::MediumImpact: return "MediumImpact";
+    case HapticKind::HeavyImpact: return "HeavyImpact";
+    case HapticKind::SoftImpact: return "SoftImpact";
+    case HapticKind::RigidImpact: return "RigidImpact";
+    case HapticKind::Success: return "Success";
+    case HapticKind::Failure: return "Failure";
+  }
+  return "Unknown";
+}
+
+const char* adsErrorName(AdsErrorKind kind) {
+  switch (kind) {
+    case AdsErrorKind::Unknown: return "Unknown";
+    case AdsErrorKind::NotInitialized: return "NotInitialized";
+    case AdsErrorKind::NoFill: return "NoFill";
+    case AdsErrorKind::Network: return "Network";
+    case AdsErrorKind::InvalidArgument: return "InvalidArgument";
+    case AdsErrorKind::Internal: return "Internal";
+    case AdsErrorKind::Timeout: return "Timeout";
+  }
+  return "Unknown";
+}
+
+}  // namespace fb
