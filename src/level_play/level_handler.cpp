@@ -107,7 +107,7 @@ void LevelHandler::OnTask_Start() {
       camera->SetCameraTarget(t.cameraLerpTarget.get(), t.cameraRotationTarget.get(), t.canGotoNextPoint,
                               t.cameraMoveSpeed);
     else
-      engine().log("LevelHandler: task " + std::to_string(arrayIndex) + " moves the task camera before it took over");
+      engine().log(where(t) + " moves the task camera before the camera has taken over");
   }
   if (t.canLevelComplete) startRoutine(LevelCompleteDelay(t.levelComleteDelay));
   if (t.canShowTextBar)
@@ -148,11 +148,16 @@ const Tasks* LevelHandler::taskAt(int index) const {
 
 const Tasks* LevelHandler::CurrentTask() const { return taskAt(arrayIndex - 1); }
 
+std::string LevelHandler::where(const Tasks& task) const {
+  const auto index = &task - currentTask.items.data();
+  return "LevelHandler '" + gameObject().path() + "', task " + std::to_string(index);
+}
+
 void LevelHandler::setAnimatorBool(const Tasks& task) const {
   fb::GameObject* object = task.taskObject.get();
   fb::Animator* animator = object ? object->getComponent<fb::Animator>() : nullptr;
   if (!animator) {
-    engine().log("LevelHandler: the task object of '" + task.animationName + "' has no Animator");
+    engine().log(where(task) + ": its task object has no Animator for '" + task.animationName + "'");
     return;
   }
   animator->setBool(task.animationName, task.animationState);
@@ -169,8 +174,7 @@ void LevelHandler::startRotator(const Tasks& task) const {
   fb::GameObject* first = object && object->childCount() > 0 ? object->child(0) : nullptr;
   ObjectRotator* rotator = first ? first->getComponent<ObjectRotator>() : nullptr;
   if (!rotator) {
-    engine().log("LevelHandler: task " + std::to_string(arrayIndex) +
-                 " rotates, but its object's first child has no ObjectRotator");
+    engine().log(where(task) + " rotates, but its task object's first child has no ObjectRotator");
     return;
   }
   rotator->setEnabled(true);

@@ -1,5 +1,6 @@
 #pragma once
 // The task sequencer: runs the script of one level, one task at a time.
+#include <string>
 #include <vector>
 
 #include "level_play/level_records.hpp"
@@ -55,6 +56,8 @@ class LevelHandler : public fb::Component {
 
  private:
   const Tasks* taskAt(int index) const;
+  /// "LevelHandler '<path>', task <i>", for log lines.
+  std::string where(const Tasks& task) const;
   void hideHudTextBar();
   void showArrowOf(int index);
   void setAnimatorBool(const Tasks& task) const;

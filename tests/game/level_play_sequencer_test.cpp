@@ -212,6 +212,21 @@ TEST_F(SequencerTest, AnAdvancePastTheLastTaskIsIgnoredAndLoggedOnce) {
   EXPECT_EQ(logged, 1);
 }
 
+TEST_F(SequencerTest, TaskDataWithoutItsAnimatorOrRotatorIsLoggedByLevelAndTask) {
+  startLevel(kArrowsLevel);
+  for (int i = 0; i < 3; ++i) level().GotoNextPoint();  // task 3 asks for both, its object has neither
+  EXPECT_EQ(level().arrayIndex, 4);
+  EXPECT_TRUE(active("Levels/Arrows/Step3"));
+  auto logged = [&](const std::string& text) {
+    for (const std::string& line : logLines())
+      if (line == text) return true;
+    return false;
+  };
+  EXPECT_TRUE(logged("LevelHandler 'Levels/Arrows', task 3: its task object has no Animator for 'Glow'"));
+  EXPECT_TRUE(logged("LevelHandler 'Levels/Arrows', task 3 rotates, but its task object's first child has no "
+                     "ObjectRotator"));
+}
+
 TEST_F(SequencerTest, EachAdvanceShowsOnlyTheNewTaskAndItsArrow) {
   // Three arrows for five tasks: from the fourth task on, the third arrow stays shown.
   struct Row {
