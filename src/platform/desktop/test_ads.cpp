@@ -19,20 +19,6 @@ constexpr float kReferenceScreenHeight = 720;
 constexpr float kBannerWidth = 320;
 constexpr float kBannerHeight = 50;
 
-// The ads error names live with the headless backends, which this library does not link.
-const char* errorName(AdsErrorKind kind) {
-  switch (kind) {
-    case AdsErrorKind::Unknown: return "Unknown";
-    case AdsErrorKind::NotInitialized: return "NotInitialized";
-    case AdsErrorKind::NoFill: return "NoFill";
-    case AdsErrorKind::Network: return "Network";
-    case AdsErrorKind::InvalidArgument: return "InvalidArgument";
-    case AdsErrorKind::Internal: return "Internal";
-    case AdsErrorKind::Timeout: return "Timeout";
-  }
-  return "Unknown";
-}
-
 const char* completionName(ShowCompletion state) {
   switch (state) {
     case ShowCompletion::Skipped: return "Skipped";
@@ -56,7 +42,7 @@ const char* positionName(BannerPosition position) {
 }
 
 std::string failureLine(const std::string& what, AdsErrorKind error, const std::string& message) {
-  return fmt::format("{}: {} ({})", what, errorName(error), message);
+  return fmt::format("{}: {} ({})", what, adsErrorName(error), message);
 }
 
 bool isPointerOrTouch(InputEvent::Kind kind) {
