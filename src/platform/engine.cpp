@@ -97,7 +97,10 @@ Engine::Engine(EngineConfig config, EngineBackends backends)
 }
 
 Engine::~Engine() {
-  // Hooks of the last objects may still use every service: tear the world down first.
+  // Hooks of the last objects may still use every service: tear the world down first. What the
+  // teardown does is not part of the run, so it stays out of the trace.
+  traceRef_ = nullptr;
+  app_->setTrace(nullptr);
   world_.unloadAll();
   routines_.clear();
   g_current = nullptr;

@@ -1,39 +1,17 @@
 // The headless runner as a player would start it: the real binary, a script, a trace.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "support/engine_fixture.hpp"
+#include "support/run_binary.hpp"
 
 namespace {
 
-struct RunResult {
-  int status = -1;
-  std::string output;  // standard output and error
-};
+using fb::test::readFile;
+using fb::test::RunResult;
 
-RunResult run(const std::string& args) {
-  std::string command = std::string(FIXBENCH_BINARY) + " " + args + " 2>&1";
-  RunResult result;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return result;
-  std::array<char, 4096> buffer;
-  while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe)) result.output.append(buffer.data(), n);
-  int raw = pclose(pipe);
-  result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return result;
-}
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
+RunResult run(const std::string& args) { return fb::test::runGame(args); }
 
 std::string fixtures() { return fb::test::EngineTest::fixturesDir(); }
 
