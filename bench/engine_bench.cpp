@@ -118,3 +118,33 @@ BENCHMARK(LoadSceneOf1000ObjectsFromDisk)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace fb
+
+namespace fb {
+namespace {
+void FrameStepOfAnEmptyWorld(benchmark::State& state) {
+  auto engine = makeEngine();
+  engine->step(1.0 / 60);
+  for (auto _ : state) engine->step(1.0 / 60);
+}
+BENCHMARK(FrameStepOfAnEmptyWorld);
+}  // namespace
+}  // namespace fb
+
+namespace fb {
+namespace {
+// The same 1,000 components called directly: the engine's own cost is the difference to the
+// frame step above; the plain loop over small objects above also counts the memory layout.
+void PlainLoopOverTheSameComponents(benchmark::State& state) {
+  auto engine = makeEngine();
+  std::vector<Component*> components;
+  for (int i = 0; i < 1000; ++i)
+    components.push_back(engine->world().create("O" + std::to_string(i))->addComponent<BenchSpinner>());
+  engine->step(1.0 / 60);
+  for (auto _ : state) {
+    for (Component* c : components) c->onUpdate();
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(PlainLoopOverTheSameComponents);
+}  // namespace
+}  // namespace fb

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/component_pool.hpp"
 #include "platform/handle.hpp"
 #include "platform/math.hpp"
 #include "platform/routine.hpp"
@@ -143,6 +144,9 @@ class Component : public Object {
  public:
   Component() = default;
   ~Component() override;
+
+  static void* operator new(std::size_t size) { return allocateComponent(size); }
+  static void operator delete(void* block, std::size_t size) noexcept { freeComponent(block, size); }
 
   GameObject& gameObject() const { return *owner_; }
   Transform& transform() const { return owner_->transform(); }

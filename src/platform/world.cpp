@@ -120,8 +120,7 @@ void World::enableComponent(Component& c) {
   }
   if (!c.enabled_ || c.live_ || !c.owner_->activeInHierarchy()) return;
   c.live_ = true;
-  c.liveIndex_ = static_cast<int>(live_.size());
-  live_.push_back(&c);
+  if (c.started_) addUpdating(c);
   if (!c.started_ && !c.startQueued_) {
     c.startQueued_ = true;
     startQueue_.emplace_back(&c);
@@ -132,9 +131,11 @@ void World::enableComponent(Component& c) {
 void World::disableComponent(Component& c) {
   if (!c.live_) return;
   c.live_ = false;
-  live_[static_cast<std::size_t>(c.liveIndex_)] = nullptr;
-  c.liveIndex_ = -1;
-  liveDirty_ = true;
+  if (c.liveIndex_ >= 0) {
+    live_[static_cast<std::size_t>(c.liveIndex_)] = nullptr;
+    c.liveIndex_ = -1;
+    liveDirty_ = true;
+  }
   c.onDisable();
 }
 
@@ -150,16 +151,20 @@ void World::runStarts() {
     if (!c->live_) continue;  // disabled again before its first frame: starts when it comes back
     c->started_ = true;
     c->onStart();
+    if (c->live_ && c->liveIndex_ < 0) addUpdating(*c);  // updates from this frame on
   }
 }
 
 void World::runUpdates() {
   const std::size_t count = live_.size();  // components made live during the phase wait a frame
-  for (std::size_t i = 0; i < count; ++i) {
-    Component* c = live_[i];
-    if (c && c->started_) c->onUpdate();
-  }
+  for (std::size_t i = 0; i < count; ++i)
+    if (Component* c = live_[i]) c->onUpdate();
   compactLive();
+}
+
+void World::addUpdating(Component& c) {
+  c.liveIndex_ = static_cast<int>(live_.size());
+  live_.push_back(&c);
 }
 
 void World::compactLive() {

@@ -59,11 +59,12 @@ class World {
   void destroyTree(GameObject& object);
   void destroyNow(GameObject& object);
   void markAttached(GameObject& object, bool attached);
+  void addUpdating(Component& component);
   void compactLive();
 
   Engine& engine_;
   std::vector<std::unique_ptr<GameObject>> roots_;
-  std::vector<Component*> live_;  // enabled components of active objects, for updates
+  std::vector<Component*> live_;  // started, enabled components of active objects: the update list
   std::vector<Ref<Component>> startQueue_;
   std::vector<Ref<GameObject>> destroyQueue_;
   bool liveDirty_ = false;
