@@ -27,7 +27,9 @@ class Recorder : public Component {
   bool logUpdates = false;
 
  private:
-  void note(const char* hook) { log->push_back(gameObject().name() + "." + hook); }
+  void note(const char* hook) {
+    if (log) log->push_back(gameObject().name() + "." + hook);
+  }
 };
 std::vector<std::string>* Recorder::log = nullptr;
 FB_REGISTER_COMPONENT(Recorder)
@@ -45,6 +47,7 @@ namespace {
 class WorldTest : public test::EngineTest {
  protected:
   WorldTest() { Recorder::log = &log; }
+  ~WorldTest() override { Recorder::log = nullptr; }  // the engine's teardown outlives `log`
   GameObject* make(const std::string& name, GameObject* parent = nullptr) {
     GameObject* o = world().create(name, parent);
     o->addComponent<Recorder>();
