@@ -1,0 +1,22 @@
+#pragma once
+// Links opened by the desktop's own handler (xdg-open), started directly, never through a shell.
+#include <functional>
+#include <string>
+
+#include "platform/app.hpp"
+
+namespace fb {
+
+class XdgLinkOpener final : public LinkOpener {
+ public:
+  explicit XdgLinkOpener(std::function<void(const std::string&)> log) : log_(std::move(log)) {}
+  ~XdgLinkOpener() override;
+  /// Only market, https and http links are handed on; the handler runs on its own.
+  void open(const std::string& url) override;
+
+ private:
+  void reapFinished();
+  std::function<void(const std::string&)> log_;
+};
+
+}  // namespace fb
