@@ -1,15 +1,199 @@
 #include "app/desktop_app.hpp"
 
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <iostream>
+#include <thread>
+
+#include "platform/data.hpp"
+#include "platform/desktop/desktop_haptics.hpp"
+#include "platform/desktop/desktop_window.hpp"
+#include "platform/desktop/sdl_audio.hpp"
+#include "platform/desktop/test_ads.hpp"
+#include "platform/desktop/xdg_links.hpp"
+#include "platform/engine.hpp"
+#include "platform/headless/input_script.hpp"
+#include "platform/headless/recording_links.hpp"
+#include "platform/headless/script_player.hpp"
+#include "platform/headless/silent_audio.hpp"
+#include "platform/json_data.hpp"
+#include "platform/scene.hpp"
+#include "platform/settings.hpp"
 
 namespace app {
 
+namespace {
+using Clock = std::chrono::steady_clock;
+
+// A frame that took longer (a stall, a debugger) counts as this long, so timers do not leap.
+constexpr double kLongestFrame = 0.1;
+
+std::string dataDirectory(const std::string& chosen) {
+  if (!chosen.empty()) return chosen;
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/fixbench";
+  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/fixbench";
+  return ".fixbench";
+}
+
+void logLine(const std::string& line) { std::cerr << line << '\n'; }
+
+/// The window, the engine and its desktop backends, and the loop that drives them.
+class DesktopGame {
+ public:
+  DesktopGame(const CommandLine& options, fb::DesktopWindow& window, fb::GameSettings settings)
+      : options_(options), window_(window) {
+    fb::EngineBackends backends;
+    std::string dir = dataDirectory(options.run.dataDir);
+    backends.store = fb::makeSqliteStore(dir + "/progress.db", logLine);
+    if (!backends.store) {
+      logLine("STORE: no store can be opened in " + dir + "; progress of this run will not be kept");
+      backends.store = fb::makeMemoryStore();
+    }
+    backends.audio = openAudio(options.mute);
+    audio_ = backends.audio.get();
+    auto haptics = std::make_unique<fb::DesktopHaptics>(logLine);
+    haptics_ = haptics.get();
+    backends.haptics = std::move(haptics);
+    auto ads = std::make_unique<fb::TestAdsSdk>(settings, options.run.seed, logLine);
+    ads_ = ads.get();
+    backends.ads = std::move(ads);
+    backends.links = std::make_unique<fb::XdgLinkOpener>(logLine);
+    backends.log = std::make_unique<fb::StderrLogSink>();
+    fb::EngineConfig config;
+    config.contentDir = options.run.contentDir;
+    config.settings = std::move(settings);
+    config.seed = options.run.seed;
+    config.screenSize = window.drawableSize();
+    engine_ = std::make_unique<fb::Engine>(std::move(config), std::move(backends));
+  }
+
+  int run(const std::string& scene, std::vector<fb::ScriptStep> steps) {
+    if (std::string error = engine_->scenes().loadSceneNow(scene); !error.empty()) {
+      std::cerr << "fixbench: " << error << '\n';
+      return 1;
+    }
+    fb::ScriptPlayer player(*engine_, std::move(steps), options_.run.scriptPath, nullptr);
+    if (!options_.run.scriptPath.empty()) player.attach();
+    Clock::time_point last = Clock::now();
+    while (!quit_) {
+      Clock::time_point start = Clock::now();
+      double dt = std::min(std::chrono::duration<double>(start - last).count(), kLongestFrame);
+      last = start;
+      frame(dt);
+      if (screenshotDue()) return saveScreenshot();
+      if (options_.run.seconds && engine_->time().realtime() >= *options_.run.seconds) break;
+      pace(start);
+    }
+    return 0;
+  }
+
+ private:
+  static std::unique_ptr<fb::AudioDevice> openAudio(bool mute) {
+    if (!mute) {
+      std::string error;
+      if (auto device = fb::SdlAudioDevice::open(error)) return device;
+      logLine("AUDIO: no audio device (" + error + "); the game runs on silent");
+    }
+    return std::make_unique<fb::SilentAudioDevice>();
+  }
+
+  void frame(double dt) {
+    std::vector<fb::InputEvent> raw, events;
+    window_.pollEvents(raw);
+    const fb::Vec2 screen = window_.drawableSize();
+    for (const fb::InputEvent& e : raw) {
+      if (e.kind == fb::InputEvent::Kind::Quit) quit_ = true;
+      if (e.kind == fb::InputEvent::Kind::Focus) setForeground(e.value > 0.5f);
+      if (!ads_->consumesPointer(e, screen)) events.push_back(e);
+    }
+    if (engine_->app().quitRequested()) quit_ = true;
+    audio_->setPaused(!foreground_ || ads_->pausesGame());
+    // In the background a phone game's loop stands still: no frame runs, so real-time waits and
+    // the countdown wait too. Test ads keep their own clock so they can be closed.
+    if (foreground_) {
+      engine_->setScreenSize(screen);
+      engine_->step(dt, events);
+      ++frames_;
+    }
+    adsClock_ += dt;
+    fb::RenderFrame picture = engine_->buildRenderFrame();
+    haptics_->appendOverlay(picture, screen, adsClock_);
+    ads_->appendOverlay(picture, screen, adsClock_);
+    window_.present(picture);
+  }
+
+  void setForeground(bool foreground) {
+    if (foreground == foreground_) return;
+    foreground_ = foreground;
+    logLine(foreground ? "APP: back in the foreground" : "APP: in the background; play waits");
+  }
+
+  void pace(Clock::time_point frameStart) const {
+    int fps = std::max(1, engine_->time().targetFrameRate());
+    auto next = frameStart + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+    std::this_thread::sleep_until(next);
+  }
+
+  bool screenshotDue() const {
+    if (options_.screenshot.empty()) return false;
+    if (options_.screenshotFrames) return frames_ >= *options_.screenshotFrames;
+    if (options_.screenshotAfter) return engine_->time().realtime() >= *options_.screenshotAfter;
+    return frames_ >= 1;
+  }
+
+  int saveScreenshot() {
+    std::string error;
+    if (!window_.saveScreenshot(options_.screenshot, error)) {
+      std::cerr << "fixbench: " << error << '\n';
+      return 1;
+    }
+    return 0;
+  }
+
+  const CommandLine& options_;
+  fb::DesktopWindow& window_;
+  std::unique_ptr<fb::Engine> engine_;
+  fb::AudioDevice* audio_ = nullptr;
+  fb::DesktopHaptics* haptics_ = nullptr;
+  fb::TestAdsSdk* ads_ = nullptr;
+  bool quit_ = false;
+  bool foreground_ = true;
+  long frames_ = 0;
+  double adsClock_ = 0;
+};
+}  // namespace
+
 int runDesktop(const CommandLine& options) {
-  // The window build lands with the desktop backend; until then the game plays headless.
-  std::cerr << "fixbench: no window backend yet; running headless\n";
-  fb::HeadlessOptions run = options.run;
-  if (!run.seconds) run.seconds = 5;
-  return fb::runHeadless(run);
+  fb::GameSettings settings;
+  std::vector<fb::ScriptStep> steps;
+  try {
+    settings = fb::loadGameSettings(options.run.contentDir + "/settings.json");
+    if (!options.run.scriptPath.empty()) {
+      std::string error;
+      if (!fb::parseInputScript(fb::readTextFile(options.run.scriptPath), options.run.scriptPath, steps, error)) {
+        std::cerr << "fixbench: " << error << '\n';
+        return 1;
+      }
+    }
+  } catch (const fb::ContentError& e) {
+    std::cerr << "fixbench: " << e.what() << '\n';
+    return 1;
+  }
+  std::string error;
+  fb::DesktopWindowOptions windowOptions;
+  windowOptions.width = options.windowWidth;
+  windowOptions.height = options.windowHeight;
+  windowOptions.fullscreen = options.fullscreen;
+  auto window = fb::DesktopWindow::create(windowOptions, error);
+  if (!window) {
+    std::cerr << "fixbench: cannot open the game window: " << error
+              << "\n(run with --headless to play without a window)\n";
+    return 1;
+  }
+  std::string scene = options.run.scene.empty() ? settings.firstScene : options.run.scene;
+  DesktopGame game(options, *window, std::move(settings));
+  return game.run(scene, std::move(steps));
 }
 
 }  // namespace app
