@@ -1,0 +1,83 @@
+#pragma once
+// TrueType text for the UI: glyph atlases baked per pixel size, and laying a label out in its rect.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/render_frame.hpp"
+
+namespace fb {
+
+struct FontInfoHolder;  // the parsed font, kept out of this header
+
+struct BakedGlyph {
+  int fontGlyph = 0;           // the font's own glyph index, for kerning
+  Vec2 uvMin{0}, uvMax{0};     // in the atlas; v grows with the atlas rows, which run top down
+  Vec2 offsetMin{0}, offsetMax{0};  // box relative to the pen, pixels, y grows downwards
+  float advance = 0;
+};
+
+/// The glyphs of one font at one pixel size, packed into a single-channel coverage bitmap.
+class FontAtlas {
+ public:
+  int pixelSize() const { return pixelSize_; }
+  int width() const { return width_; }
+  int height() const { return height_; }
+  /// Coverage, one byte per texel, rows from the top.
+  const std::vector<std::uint8_t>& coverage() const { return coverage_; }
+  float ascent() const { return ascent_; }       // above the baseline, pixels
+  float descent() const { return descent_; }     // below the baseline, pixels (positive)
+  float lineHeight() const { return lineHeight_; }
+
+  /// The glyph for a code point; characters the atlas lacks show as '?'.
+  const BakedGlyph& glyph(char32_t codepoint) const;
+  float kerning(const BakedGlyph& left, const BakedGlyph& right) const;
+
+ private:
+  friend class FontFace;
+  const FontInfoHolder* font_ = nullptr;
+  float scale_ = 1;
+  int pixelSize_ = 0, width_ = 0, height_ = 0;
+  float ascent_ = 0, descent_ = 0, lineHeight_ = 0;
+  std::vector<std::uint8_t> coverage_;
+  std::unordered_map<char32_t, BakedGlyph> glyphs_;
+  BakedGlyph fallback_;
+};
+
+/// A font file, kept in memory, with an atlas for each pixel size asked for so far.
+class FontFace {
+ public:
+  /// Null with `error` naming the file when it cannot be read or is not a TrueType font.
+  static std::unique_ptr<FontFace> load(const std::string& path, std::string& error);
+  ~FontFace();
+
+  /// The atlas for `pixelSize` (em size in pixels, at least 1), baked on first use.
+  const FontAtlas& atlas(int pixelSize);
+
+ private:
+  FontFace() = default;
+  std::string bytes_;
+  std::unique_ptr<FontInfoHolder> info_;
+  std::map<int, std::unique_ptr<FontAtlas>> atlases_;
+};
+
+/// One glyph of laid-out text: a box in screen pixels (origin bottom left) and its atlas corners.
+struct GlyphQuad {
+  Vec2 min, max;
+  Vec2 uvMin, uvMax;  // uvMin goes with the top left corner (min.x, max.y)
+};
+
+/// Lays UTF-8 `text` out inside `rect`: words wrap at the rect's width (a word wider than it
+/// breaks between letters), '\n' starts a new line, and the block is placed by `align`. Glyphs
+/// are drawn `scale` times their baked size. Text may overflow the rect's height.
+std::vector<GlyphQuad> layoutText(const FontAtlas& atlas, std::string_view text, const ScreenRect& rect,
+                                  TextAlign align, float scale = 1);
+
+/// Decodes UTF-8; malformed bytes become U+FFFD.
+std::u32string decodeUtf8(std::string_view text);
+
+}  // namespace fb

@@ -1,0 +1,60 @@
+#pragma once
+// One texture holding the UI's sprites and glyphs, so a screen of buttons, icons and labels is a
+// single draw call: a software renderer pays far more per draw call than per pixel of a small one.
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/desktop/font_atlas.hpp"
+#include "platform/desktop/gl_common.hpp"
+
+struct stbrp_context;
+struct stbrp_node;
+
+namespace fb::gl {
+
+class UiAtlas {
+ public:
+  /// Texture coordinates of an entry; uvMin is the texel at the start of the entry's first row.
+  struct Region {
+    Vec2 uvMin, uvMax;
+  };
+
+  explicit UiAtlas(int side = 2048);
+  ~UiAtlas();
+  UiAtlas(const UiAtlas&) = delete;
+  UiAtlas& operator=(const UiAtlas&) = delete;
+
+  /// The sprite's place, added on first use with its rows flipped so v grows upwards. Nullopt
+  /// when it is malformed or does not fit; the caller then draws it from a texture of its own.
+  std::optional<Region> sprite(const std::shared_ptr<const Sprite>& sprite);
+  /// A font atlas's coverage bitmap as white texels with coverage as alpha, rows as they are.
+  std::optional<Region> glyphs(const FontAtlas& atlas);
+  /// A white texel, for plain colour drawn in the same batch as textured UI.
+  Vec2 white() const { return white_; }
+
+  /// Makes added entries ready to sample (mipmaps); call before drawing. Starts afresh when the
+  /// atlas filled up while entries of sprites that no longer exist still take room.
+  GLuint prepare();
+
+ private:
+  struct Entry {
+    std::weak_ptr<const Sprite> sprite;
+    Region region;
+  };
+  void reset();
+  std::optional<Region> insert(int width, int height, const std::vector<std::uint8_t>& rgba, bool extendEdges);
+
+  int side_;
+  GLuint texture_ = 0;
+  std::unique_ptr<stbrp_context> packer_;
+  std::vector<stbrp_node> nodes_;
+  std::unordered_map<const Sprite*, Entry> sprites_;
+  std::unordered_map<const FontAtlas*, Region> fonts_;
+  Vec2 white_{0, 0};
+  bool dirty_ = false;
+  bool full_ = false;
+};
+
+}  // namespace fb::gl
