@@ -4,7 +4,6 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -29,12 +28,13 @@ void XdgLinkOpener::open(const std::string& url) {
     log_("LINK: cannot start xdg-open for '" + url + "': " + std::strerror(error));
     return;
   }
+  running_.push_back(pid);
   log_("LINK: opening " + url);
 }
 
+// Only our own handlers: waiting on any child would take exit statuses other code waits for.
 void XdgLinkOpener::reapFinished() {
-  while (waitpid(-1, nullptr, WNOHANG) > 0) {
-  }
+  std::erase_if(running_, [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; });
 }
 
 }  // namespace fb

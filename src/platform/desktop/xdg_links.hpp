@@ -1,7 +1,10 @@
 #pragma once
 // Links opened by the desktop's own handler (xdg-open), started directly, never through a shell.
+#include <sys/types.h>
+
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/app.hpp"
 
@@ -17,6 +20,7 @@ class XdgLinkOpener final : public LinkOpener {
  private:
   void reapFinished();
   std::function<void(const std::string&)> log_;
+  std::vector<pid_t> running_;  // handlers started and not yet reaped; no other child is touched
 };
 
 }  // namespace fb
