@@ -40,6 +40,12 @@ std::unique_ptr<SdlAudioDevice> SdlAudioDevice::open(std::string& error) {
   return device;
 }
 
+std::unique_ptr<SdlAudioDevice> SdlAudioDevice::offline(int sampleRate) {
+  std::unique_ptr<SdlAudioDevice> device(new SdlAudioDevice());
+  device->rate_ = std::max(1, sampleRate);
+  return device;
+}
+
 SdlAudioDevice::~SdlAudioDevice() {
   if (device_) {
     SDL_CloseAudioDevice(device_);
@@ -68,7 +74,9 @@ const SdlAudioDevice::Voice* SdlAudioDevice::find(VoiceId id) const {
 }
 
 VoiceId SdlAudioDevice::play(std::shared_ptr<const AudioClip> clip, const VoiceParams& params) {
-  if (!clip || clip->samples.empty()) return 0;
+  if (!clip || clip->samples.empty() || clip->channels < 1 || clip->sampleRate < 1 ||
+      clip->samples.size() < std::size_t(clip->channels))
+    return 0;
   lock();
   VoiceId id = nextId_++;
   voices_.push_back({id, std::move(clip), 0, std::clamp(params.volume, 0.0f, 1.0f), std::max(params.pitch, 0.01f),

@@ -14,6 +14,8 @@ class SdlAudioDevice final : public AudioDevice {
  public:
   /// Null with `error` when no audio device can be opened (the caller plays on silent).
   static std::unique_ptr<SdlAudioDevice> open(std::string& error);
+  /// A mixer with no sound output behind it, mixing only when `mix` is called (for tests).
+  static std::unique_ptr<SdlAudioDevice> offline(int sampleRate);
   ~SdlAudioDevice() override;
   SdlAudioDevice(const SdlAudioDevice&) = delete;
   SdlAudioDevice& operator=(const SdlAudioDevice&) = delete;
