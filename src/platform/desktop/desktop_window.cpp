@@ -61,12 +61,26 @@ void keepFreedMemoryForReuse() {
 #endif
 }
 
+// Without a display SDL falls back to drivers that show nothing; a game window that nobody can
+// see is no window, unless someone asked for exactly that.
+bool showsNothing(std::string& error) {
+  std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  if (driver != "offscreen" && driver != "dummy") return false;
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (asked && driver == asked) return false;
+  error = "cannot open a display (SDL's only video driver here is '" + driver +
+          "', which shows nothing; set SDL_VIDEODRIVER=" + driver + " to draw without a display)";
+  return true;
+}
+
 }  // namespace
 
 bool DesktopWindow::displayAvailable() {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  std::string ignored;
+  bool available = !showsNothing(ignored);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  return true;
+  return available;
 }
 
 std::unique_ptr<DesktopWindow> DesktopWindow::create(const DesktopWindowOptions& options, std::string& error) {
@@ -79,6 +93,7 @@ std::unique_ptr<DesktopWindow> DesktopWindow::create(const DesktopWindowOptions&
     return nullptr;
   }
   window->videoStarted_ = true;
+  if (showsNothing(error)) return nullptr;
   keepFreedMemoryForReuse();
 
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);

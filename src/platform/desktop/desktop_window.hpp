@@ -26,6 +26,8 @@ struct DesktopWindowOptions {
 class DesktopWindow {
  public:
   /// Opens a resizable window. Null with `error` saying what failed (no display, no GL 3.3, ...).
+  /// SDL's drivers that show nothing (offscreen, dummy) count as no display unless SDL_VIDEODRIVER
+  /// names them.
   static std::unique_ptr<DesktopWindow> create(const DesktopWindowOptions& options, std::string& error);
   /// Whether a display can be opened at all, so callers can tell "no screen here" from a fault.
   static bool displayAvailable();

@@ -183,6 +183,7 @@ struct Placed {
 
 struct Line {
   std::vector<Placed> glyphs;
+  std::u32string text;
   float width = 0;
 };
 
@@ -241,6 +242,7 @@ class LineBreaker {
       const BakedGlyph& g = atlas_.glyph(c);
       if (previous_) pen_ += atlas_.kerning(*previous_, g);
       line_.glyphs.push_back({&g, pen_});
+      line_.text += c;
       pen_ += g.advance;
       previous_ = &g;
       if (c != U' ') line_.width = pen_;
@@ -280,19 +282,42 @@ float blockTop(TextAlign align, const ScreenRect& rect, float height) {
   }
 }
 
-}  // namespace
-
-std::vector<GlyphQuad> layoutText(const FontAtlas& atlas, std::string_view text, const ScreenRect& rect,
-                                  TextAlign align, float scale) {
+std::vector<Line> breakLines(const FontAtlas& atlas, std::string_view text, float maxWidth) {
   std::u32string points = decodeUtf8(text);
   std::erase(points, U'\r');
   std::vector<Line> lines;
-  LineBreaker breaker(atlas, (rect.max.x - rect.min.x) / scale, lines);
+  LineBreaker breaker(atlas, maxWidth, lines);
   for (std::size_t start = 0; start <= points.size();) {
     std::size_t end = std::min(points.find(U'\n', start), points.size());
     breaker.paragraph(std::u32string_view(points).substr(start, end - start));
     start = end + 1;
   }
+  return lines;
+}
+
+}  // namespace
+
+std::vector<std::u32string> wrapText(const FontAtlas& atlas, std::string_view text, float maxWidth) {
+  std::vector<std::u32string> out;
+  for (Line& line : breakLines(atlas, text, maxWidth)) out.push_back(std::move(line.text));
+  return out;
+}
+
+float textWidth(const FontAtlas& atlas, std::u32string_view text) {
+  float width = 0;
+  const BakedGlyph* previous = nullptr;
+  for (char32_t c : text) {
+    const BakedGlyph& g = atlas.glyph(c);
+    if (previous) width += atlas.kerning(*previous, g);
+    width += g.advance;
+    previous = &g;
+  }
+  return width;
+}
+
+std::vector<GlyphQuad> layoutText(const FontAtlas& atlas, std::string_view text, const ScreenRect& rect,
+                                  TextAlign align, float scale) {
+  std::vector<Line> lines = breakLines(atlas, text, (rect.max.x - rect.min.x) / scale);
 
   std::vector<GlyphQuad> quads;
   float lineHeight = atlas.lineHeight() * scale;

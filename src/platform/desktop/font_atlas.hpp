@@ -77,6 +77,11 @@ struct GlyphQuad {
 std::vector<GlyphQuad> layoutText(const FontAtlas& atlas, std::string_view text, const ScreenRect& rect,
                                   TextAlign align, float scale = 1);
 
+/// The lines `text` breaks into at `maxWidth` pixels (no limit when 0), as layoutText breaks them.
+std::vector<std::u32string> wrapText(const FontAtlas& atlas, std::string_view text, float maxWidth);
+/// How far the pen moves over `text` on one line, kerning included.
+float textWidth(const FontAtlas& atlas, std::u32string_view text);
+
 /// Decodes UTF-8; malformed bytes become U+FFFD.
 std::u32string decodeUtf8(std::string_view text);
 
