@@ -104,7 +104,8 @@ class DesktopGame {
     const fb::Vec2 screen = window_.drawableSize();
     for (const fb::InputEvent& e : raw) {
       if (e.kind == fb::InputEvent::Kind::Quit) quit_ = true;
-      if (e.kind == fb::InputEvent::Kind::Focus) setForeground(e.value > 0.5f);
+      // A screenshot run is a capture, not a player: focus moving to another window must not stop it.
+      if (e.kind == fb::InputEvent::Kind::Focus && options_.screenshot.empty()) setForeground(e.value > 0.5f);
       if (!ads_->consumesPointer(e, screen)) events.push_back(e);
     }
     if (engine_->app().quitRequested()) quit_ = true;
@@ -114,13 +115,13 @@ class DesktopGame {
     if (foreground_) {
       engine_->setScreenSize(screen);
       engine_->step(dt, events);
-      ++frames_;
     }
     adsClock_ += dt;
     fb::RenderFrame picture = engine_->buildRenderFrame();
     haptics_->appendOverlay(picture, screen, adsClock_);
     ads_->appendOverlay(picture, screen, adsClock_);
     window_.present(picture);
+    ++frames_;
   }
 
   void setForeground(bool foreground) {

@@ -10,7 +10,8 @@
 namespace fb::test {
 
 RunResult runGame(const std::string& args) {
-  std::string command = std::string(FIXBENCH_BINARY) + " " + args + " 2>&1";
+  // A hung game must fail its test, not stall the whole run.
+  std::string command = "timeout 120 " + std::string(FIXBENCH_BINARY) + " " + args + " 2>&1";
   RunResult result;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return result;
