@@ -21,7 +21,7 @@ constexpr bool kPooled = true;
 constexpr bool kPooled = true;
 #endif
 
-constexpr std::size_t kGranule = 32;
+constexpr std::size_t kGranule = 16;
 constexpr std::size_t kLargest = 1024;  // bigger components use the ordinary heap
 constexpr std::size_t kChunkBytes = 64 * 1024;
 
