@@ -11,6 +11,12 @@ packages=(
   xvfb xauth libgl1-mesa-dri
 )
 
+# --clang adds the web build's compiler and standard library (clang 14, libc++ 14), to check that
+# the engine and the game still build with them.
+if [ "${1:-}" = "--clang" ]; then
+  packages+=(clang-14 libc++-14-dev libc++abi-14-dev)
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
