@@ -14,6 +14,8 @@ enum class ShowCompletion { Skipped, Completed, Unknown };
 enum class BannerPosition { TopLeft, TopCenter, TopRight, BottomLeft, BottomCenter, BottomRight, Center };
 
 const char* adsErrorName(AdsErrorKind kind);
+const char* showCompletionName(ShowCompletion state);
+const char* bannerPositionName(BannerPosition position);
 
 class AdsInitListener {
  public:

@@ -30,4 +30,26 @@ const char* adsErrorName(AdsErrorKind kind) {
   return "Unknown";
 }
 
+const char* showCompletionName(ShowCompletion state) {
+  switch (state) {
+    case ShowCompletion::Skipped: return "Skipped";
+    case ShowCompletion::Completed: return "Completed";
+    case ShowCompletion::Unknown: return "Unknown";
+  }
+  return "Unknown";
+}
+
+const char* bannerPositionName(BannerPosition position) {
+  switch (position) {
+    case BannerPosition::TopLeft: return "TopLeft";
+    case BannerPosition::TopCenter: return "TopCenter";
+    case BannerPosition::TopRight: return "TopRight";
+    case BannerPosition::BottomLeft: return "BottomLeft";
+    case BannerPosition::BottomCenter: return "BottomCenter";
+    case BannerPosition::BottomRight: return "BottomRight";
+    case BannerPosition::Center: return "Center";
+  }
+  return "Unknown";
+}
+
 }  // namespace fb

@@ -19,28 +19,6 @@ constexpr float kReferenceScreenHeight = 720;
 constexpr float kBannerWidth = 320;
 constexpr float kBannerHeight = 50;
 
-const char* completionName(ShowCompletion state) {
-  switch (state) {
-    case ShowCompletion::Skipped: return "Skipped";
-    case ShowCompletion::Completed: return "Completed";
-    case ShowCompletion::Unknown: return "Unknown";
-  }
-  return "Unknown";
-}
-
-const char* positionName(BannerPosition position) {
-  switch (position) {
-    case BannerPosition::TopLeft: return "TopLeft";
-    case BannerPosition::TopCenter: return "TopCenter";
-    case BannerPosition::TopRight: return "TopRight";
-    case BannerPosition::BottomLeft: return "BottomLeft";
-    case BannerPosition::BottomCenter: return "BottomCenter";
-    case BannerPosition::BottomRight: return "BottomRight";
-    case BannerPosition::Center: return "Center";
-  }
-  return "Unknown";
-}
-
 std::string failureLine(const std::string& what, AdsErrorKind error, const std::string& message) {
   return fmt::format("{}: {} ({})", what, adsErrorName(error), message);
 }
@@ -147,7 +125,7 @@ void TestAdsSdk::show(const std::string& unit, AdsShowListener* listener) {
 }
 
 void TestAdsSdk::setBannerPosition(BannerPosition position) {
-  log(fmt::format("set banner position {}", positionName(position)));
+  log(fmt::format("set banner position {}", bannerPositionName(position)));
   bannerPosition_ = position;
 }
 
@@ -303,7 +281,7 @@ bool TestAdsSdk::countdownEnded(double now) const {
 void TestAdsSdk::closeAd(ShowCompletion state) {
   ShownAd ad = std::move(*ad_);
   ad_.reset();
-  queueReport(idOf(ad.listener), fmt::format("show complete {} {}", ad.unit, completionName(state)),
+  queueReport(idOf(ad.listener), fmt::format("show complete {} {}", ad.unit, showCompletionName(state)),
               [listener = ad.listener, unit = ad.unit, state] {
                 if (listener) listener->onShowComplete(unit, state);
               });

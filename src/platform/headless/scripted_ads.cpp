@@ -7,28 +7,6 @@
 namespace fb {
 namespace {
 
-const char* completionName(ShowCompletion state) {
-  switch (state) {
-    case ShowCompletion::Skipped: return "Skipped";
-    case ShowCompletion::Completed: return "Completed";
-    case ShowCompletion::Unknown: return "Unknown";
-  }
-  return "Unknown";
-}
-
-const char* positionName(BannerPosition position) {
-  switch (position) {
-    case BannerPosition::TopLeft: return "TopLeft";
-    case BannerPosition::TopCenter: return "TopCenter";
-    case BannerPosition::TopRight: return "TopRight";
-    case BannerPosition::BottomLeft: return "BottomLeft";
-    case BannerPosition::BottomCenter: return "BottomCenter";
-    case BannerPosition::BottomRight: return "BottomRight";
-    case BannerPosition::Center: return "Center";
-  }
-  return "Unknown";
-}
-
 bool answersLoads(ScriptedOutcome outcome) {
   return outcome == ScriptedOutcome::Loaded || outcome == ScriptedOutcome::Failed;
 }
@@ -85,7 +63,7 @@ void ScriptedAdsSdk::show(const std::string& unit, AdsShowListener* listener) {
     queueReport(idOf(listener), "showStarted " + unit, [listener, unit] {
       if (listener) listener->onShowStarted(unit);
     });
-    queueReport(idOf(listener), fmt::format("showComplete {} {}", unit, completionName(state)),
+    queueReport(idOf(listener), fmt::format("showComplete {} {}", unit, showCompletionName(state)),
                 [listener, unit, state] {
                   if (listener) listener->onShowComplete(unit, state);
                 });
@@ -93,7 +71,7 @@ void ScriptedAdsSdk::show(const std::string& unit, AdsShowListener* listener) {
 }
 
 void ScriptedAdsSdk::setBannerPosition(BannerPosition position) {
-  record(fmt::format("setBannerPosition {}", positionName(position)));
+  record(fmt::format("setBannerPosition {}", bannerPositionName(position)));
 }
 
 void ScriptedAdsSdk::loadBanner(const std::string& unit, std::function<void()> onLoaded,
