@@ -72,7 +72,11 @@ TEST_F(XdgLinksTest, HandsTheLinkOnAsOneArgumentWithNoShellInBetween) {
   auto links = opener();
   links.open(tricky);
   links.open("market://details?id=com.fixbench.game");
-  EXPECT_THAT(recorded(4), ::testing::ElementsAre("1", tricky, "1", "market://details?id=com.fixbench.game"));
+  // Two handlers run side by side, so either may write first; each writes its own two lines at once.
+  std::vector<std::string> lines = recorded(4);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_THAT((std::vector<std::string>{lines[0] + " " + lines[1], lines[2] + " " + lines[3]}),
+              ::testing::UnorderedElementsAre("1 " + tricky, "1 market://details?id=com.fixbench.game"));
   EXPECT_FALSE(std::filesystem::exists("pwned"));
   ASSERT_FALSE(log_.empty());
   EXPECT_THAT(log_.front(), HasSubstr("opening"));
