@@ -170,6 +170,30 @@ TEST_F(DesktopRenderTest, OnlyTheOutsideOfAMeshIsDrawn) {
   }
 }
 
+TEST_F(DesktopRenderTest, MeshesReachingIntoTheViewOrFarAwayAreStillDrawn) {
+  struct Case {
+    const char* name;
+    PrimitiveMesh kind;
+    Vec3 position;
+    float scale;
+    Vec3 probe;
+  };
+  const Case cases[] = {
+      {"a floor whose middle is behind the camera", PrimitiveMesh::Plane, {0, -1, -3}, 1, {0, -1, 1.9f}},
+      {"a cube whose middle is left of the view", PrimitiveMesh::Cube, {-4.73f, 0, 5}, 1, {-4.23f, 0, 5.4f}},
+      {"a small sphere far away, drawn with fewer triangles", PrimitiveMesh::Sphere, {0, 0, 40}, 1, {0, 0, 40}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RenderFrame frame = frameWithCamera();
+    frame.meshes.push_back(glowing(mesh(c.kind, c.position, Color::white(), Mat4(1), c.scale)));
+    Vec2 probe = toScreen(frame, c.probe);
+    ASSERT_TRUE(probe.x >= 0 && probe.y >= 0 && probe.x < screen_.x && probe.y < screen_.y) << "the probe is on screen";
+    Rgb seen = shoot(frame).at(probe);
+    EXPECT_TRUE(isBright(seen)) << show(seen);
+  }
+}
+
 TEST_F(DesktopRenderTest, MirroredMeshesStayVisible) {
   RenderFrame frame = frameWithCamera();
   MeshDraw flipped = glowing(mesh(PrimitiveMesh::Cube, {0, 0, 4}, Color::white()));

@@ -91,13 +91,16 @@ std::size_t detailIndex(MeshDetail detail) { return static_cast<std::size_t>(det
 
 // Round meshes that cover few pixels use fewer triangles: a software renderer pays for each one,
 // and a crowd of small ones would otherwise cost more than the pixels they fill.
-constexpr float kLowDetailBelowPixels = 24;  // projected radius
+constexpr float kLowDetailBelowPixels = 32;  // projected radius
+
+float largestScale(const Mat4& model) {
+  return std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
+}
 
 MeshDetail detailFor(const MeshDraw& draw, const Mat4& view, const Mat4& projection, float screenHeight) {
   if (draw.mesh == PrimitiveMesh::Cube || draw.mesh == PrimitiveMesh::Plane || draw.mesh == PrimitiveMesh::Quad)
     return MeshDetail::Full;
-  float scale = std::max({glm::length(Vec3(draw.model[0])), glm::length(Vec3(draw.model[1])),
-                          glm::length(Vec3(draw.model[2]))});
+  float scale = largestScale(draw.model);
   float distance = -(view * draw.model[3]).z;
   if (!(distance > 1e-3f)) return MeshDetail::Full;
   float pixels = scale / distance * projection[1][1] * screenHeight * 0.5f;
@@ -112,6 +115,38 @@ void copyColor(const Color& c, float* out) {
 }
 
 float viewDepth(const Mat4& view, Vec3 point) { return (view * Vec4(point, 1)).z; }
+
+// Radius of the sphere around each unit primitive, centred on its origin.
+float boundingRadius(PrimitiveMesh mesh) {
+  switch (mesh) {
+    case PrimitiveMesh::Cube: return 0.867f;
+    case PrimitiveMesh::Sphere: return 0.5f;
+    case PrimitiveMesh::Cylinder: case PrimitiveMesh::Capsule: return 1.119f;
+    case PrimitiveMesh::Plane: return 7.072f;
+    case PrimitiveMesh::Quad: return 0.708f;
+  }
+  return 8;
+}
+
+// The six planes of the view volume, from the rows of the clip transform, inside positive.
+struct Frustum {
+  Vec4 planes[6];
+  explicit Frustum(const Mat4& viewProjection) {
+    Mat4 rows = glm::transpose(viewProjection);
+    for (int axis = 0; axis < 3; ++axis) {
+      planes[axis * 2] = rows[3] + rows[axis];
+      planes[axis * 2 + 1] = rows[3] - rows[axis];
+    }
+    for (Vec4& p : planes) p /= std::max(glm::length(Vec3(p)), 1e-12f);
+  }
+  bool mayShow(const MeshDraw& draw) const {
+    Vec3 centre(draw.model[3]);
+    float radius = boundingRadius(draw.mesh) * largestScale(draw.model);
+    for (const Vec4& p : planes)
+      if (glm::dot(Vec3(p), centre) + p.w < -radius) return false;
+    return true;
+  }
+};
 
 }  // namespace
 
@@ -229,9 +264,13 @@ void ScenePass::collectBatches(const RenderFrame& frame, float screenHeight, Spr
     counterClockwise[i] = (glm::determinant(glm::mat3(meshes[i].model)) < 0) != viewMirrors;
   }
 
+  // Meshes wholly outside the view are left out: each vertex costs a software renderer even then.
+  const Frustum frustum(frame.projection * frame.view);
+  std::vector<bool> shown(meshes.size());
+  for (std::size_t i = 0; i < meshes.size(); ++i) shown[i] = frustum.mayShow(meshes[i]);
   order_.clear();
   for (std::size_t i = 0; i < meshes.size(); ++i)
-    if (!meshes[i].transparent) order_.push_back(i);
+    if (shown[i] && !meshes[i].transparent) order_.push_back(i);
   // Within a batch, nearest first: hidden fragments then fail the depth test before shading.
   std::vector<float> distance(meshes.size());
   for (std::size_t i : order_) {
@@ -244,7 +283,7 @@ void ScenePass::collectBatches(const RenderFrame& frame, float screenHeight, Spr
   });
   std::size_t opaqueCount = order_.size();
   for (std::size_t i = 0; i < meshes.size(); ++i)
-    if (meshes[i].transparent) order_.push_back(i);
+    if (shown[i] && meshes[i].transparent) order_.push_back(i);
   std::stable_sort(order_.begin() + std::ptrdiff_t(opaqueCount), order_.end(), [&](std::size_t a, std::size_t b) {
     return viewDepth(frame.view, Vec3(meshes[a].model[3])) < viewDepth(frame.view, Vec3(meshes[b].model[3]));
   });
