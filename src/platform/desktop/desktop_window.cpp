@@ -73,14 +73,32 @@ bool showsNothing(std::string& error) {
   return true;
 }
 
+// Starts SDL's video on a real display. An X server refuses a connection now and then when
+// connections come quickly (Xvfb did about one in ten in a tight loop), so a named display is
+// tried a few more times before giving up.
+bool startVideo(std::string& error) {
+  const char* display = SDL_getenv("DISPLAY");
+  const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+  const int attempts = (display && *display) || (wayland && *wayland) ? 5 : 1;
+  for (int attempt = 0; attempt < attempts; ++attempt) {
+    if (attempt > 0) SDL_Delay(Uint32(10 << attempt));
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      error = sdlError("cannot open a display");
+      continue;
+    }
+    if (!showsNothing(error)) return true;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+  return false;
+}
+
 }  // namespace
 
 bool DesktopWindow::displayAvailable() {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   std::string ignored;
-  bool available = !showsNothing(ignored);
+  if (!startVideo(ignored)) return false;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  return available;
+  return true;
 }
 
 std::unique_ptr<DesktopWindow> DesktopWindow::create(const DesktopWindowOptions& options, std::string& error) {
@@ -88,12 +106,8 @@ std::unique_ptr<DesktopWindow> DesktopWindow::create(const DesktopWindowOptions&
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   std::unique_ptr<DesktopWindow> window(new DesktopWindow());
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    error = sdlError("cannot open a display");
-    return nullptr;
-  }
+  if (!startVideo(error)) return nullptr;
   window->videoStarted_ = true;
-  if (showsNothing(error)) return nullptr;
   keepFreedMemoryForReuse();
 
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
