@@ -322,6 +322,34 @@ TEST_F(DesktopRenderTest, FilledImagesShowOnlyTheirFilledPart) {
   }
 }
 
+std::shared_ptr<const Sprite> plainSprite(int side, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  auto sprite = std::make_shared<Sprite>();
+  sprite->width = sprite->height = side;
+  for (int i = 0; i < side * side; ++i) sprite->pixels.insert(sprite->pixels.end(), {r, g, b, 255});
+  return sprite;
+}
+
+TEST_F(DesktopRenderTest, SpritesThatDoNotFitTheUiAtlasStillShow) {
+  // One sprite this large fills the shared UI texture; the others are drawn from their own.
+  const std::shared_ptr<const Sprite> sprites[] = {plainSprite(1024, 255, 0, 0), plainSprite(1024, 0, 255, 0),
+                                                   plainSprite(1500, 0, 0, 255), plainSprite(8, 255, 255, 255)};
+  const Rgb expected[] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+  RenderFrame frame;
+  for (int i = 0; i < 4; ++i) {
+    UiDraw image;
+    image.rect = {{20.0f + 110 * float(i), 100}, {120.0f + 110 * float(i), 200}};
+    image.sprite = sprites[i];
+    frame.ui.push_back(image);
+  }
+  for (int round = 0; round < 2; ++round) {  // the second frame draws what the first one placed
+    Screenshot shot = shoot(frame);
+    for (int i = 0; i < 4; ++i) {
+      Rgb seen = shot.at({70.0f + 110 * float(i), 150});
+      EXPECT_TRUE(near(seen, expected[i])) << "sprite " << i << " in round " << round << ": " << show(seen);
+    }
+  }
+}
+
 TEST_F(DesktopRenderTest, UiDrawsInListOrderOverTheScene) {
   RenderFrame frame = frameWithCamera();
   frame.meshes.push_back(glowing(mesh(PrimitiveMesh::Cube, {0, 0, 4}, Color::red(), Mat4(1), 2)));

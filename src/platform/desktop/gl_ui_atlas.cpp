@@ -17,6 +17,7 @@ constexpr int kCell = 4;
 constexpr int kBorder = 4;
 constexpr int kMipLevels = 2;
 constexpr int kLargestSprite = 1024;
+constexpr int kFramesBetweenResets = 300;
 
 int cells(int texels) { return (texels + 2 * kBorder + kCell - 1) / kCell; }
 
@@ -39,6 +40,7 @@ void UiAtlas::reset() {
   sprites_.clear();
   fonts_.clear();
   full_ = false;
+  framesSinceReset_ = 0;
   std::optional<Region> white = insert(1, 1, {255, 255, 255, 255}, true);
   white_ = (white->uvMin + white->uvMax) * 0.5f;
 }
@@ -102,9 +104,14 @@ std::optional<UiAtlas::Region> UiAtlas::glyphs(const FontAtlas& atlas) {
 }
 
 GLuint UiAtlas::prepare() {
+  ++framesSinceReset_;
   if (full_) {
+    // Entries are never taken out one by one, so a full atlas starts afresh and refills with what
+    // is drawn next: at once when some of it belongs to sprites that are gone, else at most every
+    // few seconds (font sizes that came and went also take room), so a working set too big for
+    // it falls back to separate textures instead of refilling every frame.
     bool anyDead = std::any_of(sprites_.begin(), sprites_.end(), [](const auto& e) { return e.second.sprite.expired(); });
-    if (anyDead) reset();
+    if (anyDead || framesSinceReset_ >= kFramesBetweenResets) reset();
     full_ = false;
   }
   if (dirty_) {

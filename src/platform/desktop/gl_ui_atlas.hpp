@@ -34,8 +34,8 @@ class UiAtlas {
   /// A white texel, for plain colour drawn in the same batch as textured UI.
   Vec2 white() const { return white_; }
 
-  /// Makes added entries ready to sample (mipmaps); call before drawing. Starts afresh when the
-  /// atlas filled up while entries of sprites that no longer exist still take room.
+  /// Makes added entries ready to sample (mipmaps); call once a frame before drawing. When the
+  /// atlas has filled up it starts afresh after the frame (see the .cpp for when).
   GLuint prepare();
 
  private:
@@ -55,6 +55,7 @@ class UiAtlas {
   Vec2 white_{0, 0};
   bool dirty_ = false;
   bool full_ = false;
+  int framesSinceReset_ = 0;
 };
 
 }  // namespace fb::gl
