@@ -69,11 +69,18 @@ class PauseTest : public fb::test::EngineTest {
   /// A press in the rig's corner of the screen dragged to the right; the stick's horizontal
   /// deflection afterwards, and the press released again.
   float dragInRigArea() {
-    step(1.0 / 60.0, {{fb::InputEvent::Kind::PointerDown, {100, 100}}});
-    step(1.0 / 60.0, {{fb::InputEvent::Kind::PointerMove, {160, 100}}});
+    pointer(fb::InputEvent::Kind::PointerDown, 100);
+    pointer(fb::InputEvent::Kind::PointerMove, 160);
     const float horizontal = engine().input().axis("Horizontal");
-    step(1.0 / 60.0, {{fb::InputEvent::Kind::PointerUp, {160, 100}}});
+    pointer(fb::InputEvent::Kind::PointerUp, 160);
     return horizontal;
+  }
+  /// One frame with one pointer event at (x, 100).
+  void pointer(fb::InputEvent::Kind kind, float x) {
+    fb::InputEvent event;
+    event.kind = kind;
+    event.position = fb::Vec2(x, 100);
+    step(1.0 / 60.0, {event});
   }
   void pause() {
     click("Canvas/HUD/Pause");
