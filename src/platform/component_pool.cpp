@@ -21,9 +21,10 @@ constexpr bool kPooled = true;
 constexpr bool kPooled = true;
 #endif
 
-constexpr std::size_t kGranule = 16;
+constexpr std::size_t kGranule = 32;  // with 64-byte aligned chunks, small components never straddle a cache line
 constexpr std::size_t kLargest = 1024;  // bigger components use the ordinary heap
 constexpr std::size_t kChunkBytes = 64 * 1024;
+constexpr std::size_t kCacheLine = 64;
 
 class SizeClass {
  public:
@@ -44,14 +45,14 @@ class SizeClass {
     Free* next;
   };
   void refill(std::size_t blockSize) {
-    chunks_.push_back(std::make_unique<std::byte[]>(kChunkBytes));
-    std::byte* chunk = chunks_.back().get();
+    auto* chunk = static_cast<std::byte*>(::operator new(kChunkBytes, std::align_val_t(kCacheLine)));
+    chunks_.push_back(chunk);
     // Blocks are handed out from the start of the chunk onwards.
     for (std::size_t at = (kChunkBytes / blockSize) * blockSize; at >= blockSize; at -= blockSize)
       give(chunk + at - blockSize);
   }
   Free* free_ = nullptr;
-  std::vector<std::unique_ptr<std::byte[]>> chunks_;
+  std::vector<std::byte*> chunks_;  // never returned: components come and go all through a run
 };
 
 std::array<SizeClass, kLargest / kGranule>& classes() {
