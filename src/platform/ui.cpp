@@ -401,6 +401,42 @@ void ScrollSnap::NextScreen() { goToPage(page_ + 1); }
 void ScrollSnap::PreviousScreen() { goToPage(page_ - 1); }
 void ScrollSnap::onEnable() { goToPage(page_, false); }
 
+void ScrollSnap::onUpdate() {
+  GameObject* pages = content.get();
+  if (!pages) return;
+  for (std::size_t i = 0; i < pages->childCount(); ++i) {
+    Vec3& at = pages->child(i)->transform().localPosition;
+    at.x = static_cast<float>(i) * pageWidth;
+    at.y = 0;
+  }
+}
+
+// --- GridLayout -----------------------------------------------------------------------------------
+
+void GridLayout::describe(TypeBuilder<GridLayout>& t) {
+  t.field("cellSize", &GridLayout::cellSize).field("spacing", &GridLayout::spacing).field("columns", &GridLayout::columns);
+}
+
+Vec2 GridLayout::cellPosition(int index, int count) const {
+  const int cols = std::max(1, std::min(columns, std::max(count, 1)));
+  const int rows = (count + cols - 1) / cols;
+  const Vec2 step = cellSize + spacing;
+  const float width = cols * step.x - spacing.x;
+  const float height = rows * step.y - spacing.y;
+  const int col = index % cols, row = index / cols;
+  return {-width / 2 + cellSize.x / 2 + col * step.x, height / 2 - cellSize.y / 2 - row * step.y};
+}
+
+void GridLayout::onUpdate() {
+  std::vector<GameObject*> shown;
+  for (std::size_t i = 0; i < gameObject().childCount(); ++i)
+    if (GameObject* c = gameObject().child(i); c->activeSelf() && !c->isDestroyQueued()) shown.push_back(c);
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    Vec2 p = cellPosition(static_cast<int>(i), static_cast<int>(shown.size()));
+    shown[i]->transform().localPosition = {p.x, p.y, shown[i]->transform().localPosition.z};
+  }
+}
+
 float ScrollSnap::pixelsPerUnit() const {
   const Canvas* canvas = enclosingCanvas(gameObject());
   return canvas ? canvas->scaleFactor(engine().screenSize()) : 1;
@@ -545,5 +581,6 @@ FB_REGISTER_COMPONENT(Button)
 FB_REGISTER_COMPONENT(Slider)
 FB_REGISTER_COMPONENT(UIScaleTween)
 FB_REGISTER_COMPONENT(ScrollSnap)
+FB_REGISTER_COMPONENT(GridLayout)
 
 }  // namespace fb

@@ -178,6 +178,8 @@ class ScrollSnap : public Component {
   void NextScreen();
   void PreviousScreen();
   void onEnable() override;
+  /// Lays the pages side by side, one page width apart, so new pages fall into place.
+  void onUpdate() override;
 
  private:
   friend class UiSystem;
@@ -189,6 +191,21 @@ class ScrollSnap : public Component {
   TweenHandle snapTween_;
   Vec2 dragOrigin_{0, 0};
   float contentStartX_ = 0;
+};
+
+/// Arranges its active children in a grid of `columns`, row by row from the top left, centred on
+/// the object; each child's local position is set every frame, so children added at run time fall
+/// into place.
+class GridLayout : public Component {
+  FB_COMPONENT(GridLayout)
+ public:
+  Vec2 cellSize{200, 200};
+  Vec2 spacing{20, 20};
+  int columns = 3;
+  static void describe(TypeBuilder<GridLayout>& t);
+  void onUpdate() override;
+  /// Where the child at `index` of `count` sits.
+  Vec2 cellPosition(int index, int count) const;
 };
 
 /// Layout, hit testing and pointer routing for every canvas.
