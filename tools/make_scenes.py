@@ -112,7 +112,7 @@ SOUNDS = [
 def managers(music):
     return [
         {"name": "AppData", "components": [{"type": "AppDataManager"}]},
-        {"name": "Progress", "components": [dict({"type": "LevelsManager", "isTesting": True, "currentLevelNumber": 0},
+        {"name": "Progress", "components": [dict({"type": "LevelsManager"},
                                                  **CATALOGUE)]},
         {"name": "Sound", "components": [{"type": "AudioSource"}, {"type": "QZSoundManager", "sounds": SOUNDS}]},
         {"name": "Music", "components": [{"type": "AudioSource", "clip": music, "loop": True, "playOnAwake": True,
@@ -298,6 +298,9 @@ def hud():
                           pos=(-170, 150), color=ORANGE, anchor=(1, 0)),
                    button("Ok", "OK", [call(h, "Screen_GameplayHUD", "Button_OkClicked")], pos=(-440, 150),
                           size=(200, 90), color=GREEN, anchor=(1, 0)),
+                   dict(button("Pause", "", [call(h, "Screen_GameplayHUD", "Button_PauseClicked")], pos=(-60, -50),
+                               size=(80, 80), color=PANEL, anchor=(1, 1)),
+                        children=[image("Icon", "pause", size=(56, 56))]),
                    objective])
 
 
@@ -398,13 +401,27 @@ def game_loader():
                   full=False)
 
 
+def pause():
+    ps = C + "Pause"
+    panel = image("Panel", "panel", size=(600, 460), color=PANEL)
+    panel["children"] = [label("Heading", "PAUSED", pos=(0, 160), font=56, color=GOLD),
+                         button("Resume", "RESUME", [call(ps, "Screen_Pause", "Button_ResumeClicked")], pos=(0, 50),
+                                size=(320, 90), color=GREEN),
+                         button("Restart", "RESTART", [call(ps, "Screen_Pause", "Button_RestartClicked")],
+                                pos=(0, -60), size=(320, 90), color=BLUE),
+                         button("Home", "HOME", [call(ps, "Screen_Pause", "Button_HomeClicked")], pos=(0, -170),
+                                size=(320, 90), color=PANEL)]
+    return screen("Pause", "Pause", [{"type": "Screen_Pause", "titleName": "PAUSED"}],
+                  [backdrop(NAVY, 0.75), panel])
+
+
 def gameplay():
     confetti = {"name": "Confetti", "active": False, "position": [0, 2.8, 0.3],
                 "components": [{"type": "ParticleEffect", "color": [1, 0.85, 0.3, 1], "colorEnd": [1, 0.3, 0.6, 0],
                                 "rate": 120, "lifetime": 1.6, "speed": 3, "size": 0.06, "spread": 60,
                                 "gravity": -4}]}
     canvas = {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
-        screen("Start", "HudStart", first=True), hud(), win(), lose(), revive(), rating(), game_loader()]}
+        screen("Start", "HudStart", first=True), hud(), pause(), win(), lose(), revive(), rating(), game_loader()]}
     game = {"name": "Game", "components": [{"type": "GameManager", "confitiParticle": "Confetti",
                                              "pc_LevelPrefabs": ["Levels/PC0", "Levels/PC1", "Levels/PC2"],
                                              "laptop_LevelPrefabs": ["Levels/LAPTOP0"],
@@ -413,18 +430,160 @@ def gameplay():
             + scene_services("")}
 
 
+def toggle(name, op, screen_path, pos, icon):
+    """A round button whose first child is the icon the screen swaps between on and off."""
+    b = button(name, "", [call(screen_path, "Screen_Main", op)], pos=pos, size=(96, 96), color=PANEL)
+    b["children"] = [image("Icon", icon, size=(64, 64))]
+    return b
+
+
+def slider(name, pos, target, op):
+    return {"name": name, "position": [pos[0], pos[1], 0],
+            "components": [rect((420, 40)), {"type": "Image", "sprite": "white", "color": "#00000055"},
+                           {"type": "Slider", "fillRect": "./Fill", "handleRect": "./Handle",
+                            "onValueChanged": [call(target, "Screen_Settings", op)]}],
+            "children": [{"name": "Fill", "components": [{"type": "UiRect", "anchorMin": [0, 0], "anchorMax": [1, 1],
+                                                          "sizeDelta": [0, 0]},
+                                                         {"type": "Image", "sprite": "white", "color": BLUE}]},
+                         {"name": "Handle", "components": [rect((44, 56)), {"type": "Image", "sprite": "circle",
+                                                                             "color": WHITE}]}]}
+
+
+def settings_screen():
+    st = C + "Settings"
+    def small(name, text, op, pos, color=PANEL):
+        return button(name, text, [call(st, "Screen_Settings", op)], pos=pos, size=(70, 70), color=color, font=40)
+    panel = image("Panel", "panel", size=(900, 560), color=PANEL)
+    panel["children"] = [
+        label("SoundLabel", "SOUND", pos=(-330, 150), size=(180, 50), font=30, align="MiddleLeft"),
+        small("SoundMinus", "-", "Button_SoundClicked_Negtive", (-190, 150)),
+        slider("SoundSlider", (60, 150), st, "SetValueOfSound"),
+        small("SoundPlus", "+", "Button_SoundClicked_Plus", (310, 150)),
+        image("SoundIcon", "sound_on", pos=(390, 150), size=(56, 56)),
+        label("MusicLabel", "MUSIC", pos=(-330, 50), size=(180, 50), font=30, align="MiddleLeft"),
+        small("MusicMinus", "-", "Button_MusicClicked_Negtive", (-190, 50)),
+        slider("MusicSlider", (60, 50), st, "SetValueOfMusic"),
+        small("MusicPlus", "+", "Button_MusicClicked_Plus", (310, 50)),
+        label("VibrationLabel", "VIBRATION", pos=(-330, -50), size=(200, 50), font=30, align="MiddleLeft"),
+        dict(button("VibrationOn", "ON", [call(st, "Screen_Settings", "Button_VibrationOnClicked")], pos=(-60, -50),
+                    size=(150, 70), color=GREEN),
+             children=[label("Label", "ON", size=(150, 70), font=30),
+                       image("Selected", "white", pos=(0, -40), size=(120, 6), color=WHITE)]),
+        dict(button("VibrationOff", "OFF", [call(st, "Screen_Settings", "Button_VibrationOffClicked")], pos=(110, -50),
+                    size=(150, 70), color=RED),
+             children=[label("Label", "OFF", size=(150, 70), font=30),
+                       image("Selected", "white", pos=(0, -40), size=(120, 6), color=WHITE)]),
+        button("Privacy", "PRIVACY", [call(st, "Screen_Settings", "Button_PrivacyClicked")], pos=(-260, -170),
+               size=(220, 70), color=NAVY, font=26),
+        button("MoreGames", "MORE GAMES", [call(st, "Screen_Settings", "Button_MoreGameClicked")], pos=(0, -170),
+               size=(220, 70), color=NAVY, font=26),
+        button("RateUs", "RATE US", [call(st, "Screen_Settings", "Button_RateUsClicked")], pos=(260, -170),
+               size=(220, 70), color=NAVY, font=26),
+        button("Close", "CLOSE", [call(st, "Screen_Settings", "Button_CloseClicked")], pos=(0, -250), size=(240, 70),
+               color=GREEN, font=30),
+    ]
+    P = "./Panel/"
+    return screen("Settings", "Settings", [{"type": "Screen_Settings", "titleName": "SETTINGS",
+                                            "soundSlider": P + "SoundSlider", "musicSlider": P + "MusicSlider",
+                                            "imageSoundProgress": P + "SoundSlider/Fill",
+                                            "imageMusicProgress": P + "MusicSlider/Fill",
+                                            "button_sound": P + "SoundIcon", "sprite_soundOn": "sound_on",
+                                            "sprite_soundOff": "sound_off",
+                                            "image_vibrationOn": P + "VibrationOn/Selected",
+                                            "image_vibrationOff": P + "VibrationOff/Selected"}],
+                  [backdrop(NAVY, 0.85), panel], full=False)
+
+
+def mode_select():
+    m = C + "ModeSelect"
+    def mode(name, op, number, icon, pos, text):
+        b = button(name, "", [call(m, "Screen_ModeSelect", op, number)], pos=pos, size=(300, 340), color=PANEL)
+        b["children"] = [image("Hover", "panel", size=(320, 360), color=hex_alpha(GOLD, 0.5), active=False),
+                         image("Icon", icon, pos=(0, 30), size=(220, 220)), label("Label", text, pos=(0, -130), font=36)]
+        return b
+    return screen("ModeSelect", "ModeSelect", [{"type": "Screen_ModeSelect", "titleName": "CHOOSE A DEVICE",
+                                                "hoverImage": ["./PC/Hover", "./Mobile/Hover", "./Laptop/Hover"]}],
+                  [backdrop(NAVY, 0.8),
+                   mode("PC", "Button_PCModeClicked", 0, "icon_pc", (-360, 20), "PC"),
+                   mode("Mobile", "Button_MobileModeClicked", 1, "icon_phone", (0, 20), "PHONE"),
+                   mode("Laptop", "Button_LaptopModeClicked", 2, "icon_laptop", (360, 20), "LAPTOP"),
+                   button("Continue", "CONTINUE", [call(m, "Screen_ModeSelect", "ModeSelect")], pos=(0, -260),
+                          size=(300, 80), color=GREEN)])
+
+
+def level_select():
+    l = C + "LevelSelect"
+    # The level pages go in as the screen's first child, so the screen's own image is the backdrop.
+    return screen("LevelSelect", "LevelSelect", [{"type": "Image", "color": hex_alpha(NAVY, 0.8)},
+                                                 {"type": "Screen_LevelSelect", "titleName": "SELECT LEVEL",
+                                                  "levelPageItem": "LevelPage", "levelItem": "LevelItem",
+                                                  "scrollSnapPrefab": "LevelScroll", "pageSize": 5}],
+                  [button("LetsGo", "PLAY NEXT", [call(l, "Screen_LevelSelect", "Button_LetsGoClicked")],
+                          pos=(160, -240), size=(280, 80), color=GREEN),
+                   button("Back", "BACK", [call(l, "Screen_LevelSelect", "Button_BackClicked")], pos=(-160, -240),
+                          size=(220, 80), color=PANEL)])
+
+
+def level_templates():
+    arrow = lambda name, op, x, icon: dict(button(name, "", [call("LevelScroll", "ScrollSnap", op)], pos=(x, 0),
+                                                  size=(80, 120), color=hex_alpha(PANEL, 0.9)),
+                                           children=[image("Icon", icon, size=(60, 60))])
+    scroll = {"object": {"name": "LevelScroll", "position": [0, 20, 0],
+                         "components": [rect((1280, 420)), {"type": "ScrollSnap", "content": "./Viewport/Content",
+                                                            "pageWidth": 1280}],
+                         "children": [{"name": "Viewport", "components": [rect((1280, 420))],
+                                       "children": [{"name": "Content", "components": [rect((1280, 420))]}]},
+                                      arrow("Previous", "PreviousScreen", -590, "arrow_left"),
+                                      arrow("Next", "NextScreen", 590, "arrow_right")]}}
+    page = {"object": {"name": "Page", "components": [rect((1100, 400)),
+                                                       {"type": "GridLayout", "cellSize": [200, 300],
+                                                        "spacing": [20, 20], "columns": 5}]}}
+    stars = [image("Star%d" % i, "star_full", pos=(-60 + 60 * (i - 1), -118), size=(52, 52), active=False)
+             for i in (1, 2, 3)]
+    icon = image("Image_Icon", "icon_pc", pos=(0, 40), size=(256, 256))
+    icon["scale"] = [0.5, 0.5, 1]
+    item = {"object": {"name": "LevelItem",
+                       "components": [rect((200, 300)), {"type": "Image", "sprite": "panel", "color": PANEL},
+                                      {"type": "Button"},
+                                      {"type": "StarHandler",
+                                       "image_showingStars": ["./Stars/Star1", "./Stars/Star2", "./Stars/Star3"]}],
+                       "children": [label("Text_LevelNumber", "", pos=(0, 118), size=(190, 40), font=28, color=GOLD),
+                                    icon,
+                                    label("Text_LevelSummary", "", pos=(0, -60), size=(180, 80), font=16),
+                                    {"name": "Stars", "children": [
+                                        image("Empty%d" % i, "star_empty", pos=(-60 + 60 * (i - 1), -118), size=(52, 52))
+                                        for i in (1, 2, 3)] + stars},
+                                    image("Image_Lock", "lock", pos=(0, 40), size=(96, 96), active=False)]}}
+    return {"LevelScroll": scroll, "LevelPage": page, "LevelItem": item}
+
+
 def main_menu():
-    menu = screen("Main", "Main", [], [
+    mm = C + "Main"
+    menu = screen("Main", "Main", [{"type": "Screen_Main", "titleName": "", "button_sound": "./Sound",
+                                    "button_Music": "./Music", "button_vibration": "./Vibration",
+                                    "sprite_soundOn": "sound_on", "sprite_soundOff": "sound_off",
+                                    "sprite_MusicOn": "music_on", "sprite_MusicOff": "music_off",
+                                    "sprite_vibrationOn": "vibration_on", "sprite_vibrationOff": "vibration_off"}], [
         image("Shade", "panel", pos=(0, 40), size=(980, 520), color=hex_alpha(NAVY, 0.72)),
         image("Logo", "logo", pos=(0, 170), size=(420, 210)),
         label("Title", "FIXBENCH", pos=(0, 20), font=84, color=WHITE),
         label("Tagline", "Repair PCs, laptops and phones against the clock", pos=(0, -45), size=(900, 50), font=30,
               color="#d6e2ff"),
-        button("Play", "PLAY", [call("Transition", "QZSceneLoader", "LoadScene", "GamePlay")] + feedback(),
-               pos=(0, -170), size=(320, 110), color=GREEN, font=48),
+        button("Play", "PLAY", [call(mm, "Screen_Main", "Button_PlayClicked")], pos=(0, -170), size=(320, 110),
+               color=GREEN, font=48),
+        toggle("Sound", "Button_SoundOnClicked", mm, (-580, -300), "sound_on"),
+        toggle("Music", "Button_MusicOnClicked", mm, (-470, -300), "music_on"),
+        toggle("Vibration", "Button_VibrationOnClicked", mm, (-360, -300), "vibration_on"),
+        dict(button("Settings", "", [call(mm, "Screen_Main", "Button_SettingClicked")], pos=(580, -300),
+                    size=(96, 96), color=PANEL), children=[image("Icon", "settings", size=(64, 64))]),
+        button("MoreGames", "MORE GAMES", [call(mm, "Screen_Main", "Button_MoreGameClicked")], pos=(380, -300),
+               size=(240, 80), color=PANEL, font=26),
+        button("Privacy", "PRIVACY", [call(mm, "Screen_Main", "Button_PrivacyPolicyClicked")], pos=(150, -300),
+               size=(180, 80), color=PANEL, font=26),
     ], first=True)
-    canvas = {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [menu]}
-    return {"objects": managers("music_menu") + workshop() + [device("PC"), canvas] + scene_services("", top_bar=False)}
+    canvas = {"name": "Canvas", "components": [{"type": "Canvas"}],
+              "children": [menu, mode_select(), level_select(), settings_screen()]}
+    return {"objects": managers("music_menu") + workshop() + [device("PC"), canvas] + scene_services("")}
 
 
 def write(path, data):
@@ -437,6 +596,9 @@ def main():
     os.makedirs(os.path.join(ROOT, "scenes"), exist_ok=True)
     write(os.path.join(ROOT, "scenes", "MainMenu.json"), main_menu())
     write(os.path.join(ROOT, "scenes", "GamePlay.json"), gameplay())
+    os.makedirs(os.path.join(ROOT, "templates"), exist_ok=True)
+    for name, data in level_templates().items():
+        write(os.path.join(ROOT, "templates", name + ".json"), data)
     return 0
 
 

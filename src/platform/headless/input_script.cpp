@@ -59,6 +59,12 @@ bool parseInputScript(const std::string& text, const std::string& file, std::vec
     previous = step.at;
     step.command = tokens[2];
     step.args.assign(tokens.begin() + 3, tokens.end());
+    // An object path is the rest of the line: object names may hold spaces ("Page - 1").
+    if ((step.command == "click" || step.command == "tap" || step.command == "dump") && step.args.size() > 1) {
+      std::string path = step.args[0];
+      for (std::size_t i = 1; i < step.args.size(); ++i) path += " " + step.args[i];
+      step.args = {path};
+    }
     if (std::string problem = checkArgs(step); !problem.empty()) return fail(problem);
     steps.push_back(std::move(step));
   }

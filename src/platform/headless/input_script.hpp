@@ -2,7 +2,8 @@
 // Input scripts: one step a line, "at <seconds> <command> ...". Blank lines and lines starting
 // with '#' are skipped.
 //
-//   at 0.5 click Canvas/MainMenu/PlayButton    a UI button, as a tap on it would
+//   at 0.5 click Canvas/MainMenu/PlayButton    a UI button, as a tap on it would (the object
+//                                              path is the rest of the line; names may hold spaces)
 //   at 1.0 press 640 360 | move 700 360 | release
 //   at 1.2 tap Level/Ram                       press and release on that object's collider
 //   at 2.0 key w down | key w up
