@@ -32,7 +32,8 @@ EngineTest::EngineTest() { restart(fixturesDir()); }
 
 EngineTest::~EngineTest() { engine_.reset(); }
 
-void EngineTest::restart(const std::string& contentDir, std::unique_ptr<KeyValueStore> store) {
+void EngineTest::restart(const std::string& contentDir, std::unique_ptr<KeyValueStore> store,
+                         const GameSettings& settings, std::uint64_t seed) {
   engine_.reset();
   trace_.str({});
   logStorage().clear();
@@ -45,6 +46,8 @@ void EngineTest::restart(const std::string& contentDir, std::unique_ptr<KeyValue
   backends.log = std::make_unique<CapturingLog>(logStorage());
   EngineConfig config;
   config.contentDir = contentDir;
+  config.settings = settings;
+  config.seed = seed;
   config.trace = &trace_;
   engine_ = std::make_unique<Engine>(std::move(config), std::move(backends));
 }

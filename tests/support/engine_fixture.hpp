@@ -32,8 +32,9 @@ class EngineTest : public ::testing::Test {
   void stepSeconds(double seconds);
   /// Loads a scene file from tests/fixtures/scenes (or the given content folder) now.
   void loadFixtureScene(const std::string& name);
-  /// Replaces the engine (for a different content folder or store).
-  void restart(const std::string& contentDir, std::unique_ptr<KeyValueStore> store = nullptr);
+  /// Replaces the engine (for a different content folder, store, settings or seed).
+  void restart(const std::string& contentDir, std::unique_ptr<KeyValueStore> store = nullptr,
+               const GameSettings& settings = {}, std::uint64_t seed = 1);
 
   Engine& engine() { return *engine_; }
   World& world() { return engine_->world(); }
