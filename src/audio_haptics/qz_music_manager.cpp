@@ -1,6 +1,7 @@
 #include "audio_haptics/qz_music_manager.hpp"
 
 #include "audio_haptics/qz_sound_manager.hpp"
+#include "platform/singleton.hpp"
 #include "platform/engine.hpp"
 
 namespace game {
@@ -18,11 +19,7 @@ void QZMusicManager::describe(fb::TypeBuilder<QZMusicManager>& t) {
 FB_REGISTER_COMPONENT(QZMusicManager)
 
 void QZMusicManager::onCreate() {
-  if (Instance && Instance.get() != this) {
-    engine().world().destroy(&gameObject());
-    return;
-  }
-  Instance = this;
+  if (!fb::claimSingleton(Instance, *this)) return;
   engine().world().keepAcrossLoads(&gameObject());
   audioSource = getComponent<fb::AudioSource>();
   if (!audioSource) engine().log("QZMusicManager on '" + gameObject().path() + "' has no AudioSource; no music");

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fmt/format.h>
 
+#include "platform/singleton.hpp"
 #include "platform/engine.hpp"
 
 namespace game {
@@ -54,11 +55,7 @@ void QZSoundManager::describe(fb::TypeBuilder<QZSoundManager>& t) {
 FB_REGISTER_COMPONENT(QZSoundManager)
 
 void QZSoundManager::onCreate() {
-  if (Instance && Instance.get() != this) {
-    engine().world().destroy(&gameObject());
-    return;
-  }
-  Instance = this;
+  if (!fb::claimSingleton(Instance, *this)) return;
   engine().world().keepAcrossLoads(&gameObject());
   audioSource = getComponent<fb::AudioSource>();
   if (!audioSource) engine().log("QZSoundManager on '" + gameObject().path() + "' has no AudioSource; effects are silent");

@@ -1,5 +1,6 @@
 #include "level_play/app_data_manager.hpp"
 
+#include "platform/singleton.hpp"
 #include "platform/engine.hpp"
 #include "ui/framework/gui_manager.hpp"
 #include "ui/framework/qz_screen.hpp"
@@ -30,11 +31,7 @@ void AppDataManager::describe(fb::TypeBuilder<AppDataManager>& t) {
 }
 
 void AppDataManager::onCreate() {
-  if (Instance && Instance.get() != this) {
-    engine().world().destroy(&gameObject());
-    return;
-  }
-  Instance = this;
+  if (!fb::claimSingleton(Instance, *this)) return;
   engine().world().keepAcrossLoads(&gameObject());
 }
 

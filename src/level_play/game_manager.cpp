@@ -10,6 +10,7 @@
 #include "camera_input/camera_follow.hpp"
 #include "level_play/app_data_manager.hpp"
 #include "level_play/levels_manager.hpp"
+#include "platform/singleton.hpp"
 #include "platform/engine.hpp"
 #include "platform/input.hpp"
 #include "ui/framework/gui_manager.hpp"
@@ -68,11 +69,7 @@ void GameManager::describe(fb::TypeBuilder<GameManager>& t) {
 // --- Start of a play --------------------------------------------------------------------------
 
 void GameManager::onCreate() {
-  if (Instance && Instance.get() != this) {
-    engine().world().destroy(&gameObject());
-    return;
-  }
-  Instance = this;
+  if (!fb::claimSingleton(Instance, *this)) return;
   setTimeScale(1);
   engine().audio().setPaused(false);
 }

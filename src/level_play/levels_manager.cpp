@@ -1,6 +1,7 @@
 #include "level_play/levels_manager.hpp"
 
 #include "level_play/app_data_manager.hpp"
+#include "platform/singleton.hpp"
 #include "platform/engine.hpp"
 
 namespace game {
@@ -34,11 +35,7 @@ void LevelsManager::describe(fb::TypeBuilder<LevelsManager>& t) {
 }
 
 void LevelsManager::onCreate() {
-  if (Instance && Instance.get() != this) {
-    engine().world().destroy(&gameObject());
-    return;
-  }
-  Instance = this;
+  if (!fb::claimSingleton(Instance, *this)) return;
   engine().world().keepAcrossLoads(&gameObject());
   if (isTesting) currentSelectedLevel = pcLevels.at(currentLevelNumber);
 }

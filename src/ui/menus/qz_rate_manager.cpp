@@ -1,5 +1,6 @@
 #include "ui/menus/qz_rate_manager.hpp"
 
+#include "platform/singleton.hpp"
 #include "platform/engine.hpp"
 #include "platform/world.hpp"
 #include "ui/framework/gui_manager.hpp"
@@ -14,11 +15,7 @@ void QZRateManager::describe(fb::TypeBuilder<QZRateManager>& t) { t.op("RateGame
 FB_REGISTER_COMPONENT(QZRateManager)
 
 void QZRateManager::onCreate() {
-  if (Instance && Instance.get() != this) {
-    engine().world().destroy(&gameObject());
-    return;
-  }
-  Instance = this;
+  if (!fb::claimSingleton(Instance, *this)) return;
   engine().world().keepAcrossLoads(&gameObject());
 }
 
