@@ -93,6 +93,9 @@ std::size_t detailIndex(MeshDetail detail) { return static_cast<std::size_t>(det
 // and a crowd of small ones would otherwise cost more than the pixels they fill.
 constexpr float kLowDetailBelowPixels = 32;  // projected radius
 
+// Opaque meshes are drawn in this many slices of the scene, nearest first (see collectBatches).
+constexpr std::size_t kDepthBands = 16;
+
 float largestScale(const Mat4& model) {
   return std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
 }
@@ -277,9 +280,15 @@ void ScenePass::collectBatches(const RenderFrame& frame, float screenHeight, Spr
     float d = -viewDepth(frame.view, Vec3(meshes[i].model[3]));
     distance[i] = std::isnan(d) ? 0 : d;  // a broken matrix must not break the sort's ordering
   }
+  // Nearest first across the whole scene, cut into a few depth bands that are batched within:
+  // near meshes then hide most of what lies behind them (hidden fragments cost a software
+  // renderer nearly as much as shown ones), while a band still draws each mesh in one call.
+  std::sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) { return distance[a] < distance[b]; });
+  std::vector<std::size_t> band(meshes.size());
+  for (std::size_t k = 0; k < order_.size(); ++k) band[order_[k]] = k * kDepthBands / order_.size();
   std::sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) {
-    return std::tuple(meshes[a].mesh, detail[a], texture[a], bool(counterClockwise[a]), distance[a]) <
-           std::tuple(meshes[b].mesh, detail[b], texture[b], bool(counterClockwise[b]), distance[b]);
+    return std::tuple(band[a], meshes[a].mesh, detail[a], texture[a], bool(counterClockwise[a]), distance[a]) <
+           std::tuple(band[b], meshes[b].mesh, detail[b], texture[b], bool(counterClockwise[b]), distance[b]);
   });
   std::size_t opaqueCount = order_.size();
   for (std::size_t i = 0; i < meshes.size(); ++i)

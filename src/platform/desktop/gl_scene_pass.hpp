@@ -1,6 +1,7 @@
 #pragma once
-// Draws a frame's meshes and particles: opaque meshes batched by mesh and texture and drawn
-// instanced, then transparent meshes and particles back to front with blending.
+// Draws a frame's meshes and particles: opaque meshes in depth bands, nearest first, batched
+// within a band by mesh and texture and drawn instanced, then transparent meshes and particles
+// back to front with blending.
 #include <memory>
 #include <string>
 #include <vector>
