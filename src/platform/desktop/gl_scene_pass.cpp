@@ -90,8 +90,11 @@ std::size_t meshIndex(PrimitiveMesh mesh) { return static_cast<std::size_t>(mesh
 std::size_t detailIndex(MeshDetail detail) { return static_cast<std::size_t>(detail); }
 
 // Round meshes that cover few pixels use fewer triangles: a software renderer pays for each one,
-// and a crowd of small ones would otherwise cost more than the pixels they fill.
-constexpr float kLowDetailBelowPixels = 32;  // projected radius
+// and a crowd of small ones would otherwise cost more than the pixels they fill. The sizes are
+// those of the unit mesh on screen (a sphere's diameter); below each, the coarser outline stays
+// within about half a pixel of the finer one.
+constexpr float kMediumDetailBelowPixels = 52;
+constexpr float kLowDetailBelowPixels = 32;
 
 // Opaque meshes are drawn in this many slices of the scene, nearest first (see collectBatches).
 constexpr std::size_t kDepthBands = 16;
@@ -107,7 +110,8 @@ MeshDetail detailFor(const MeshDraw& draw, const Mat4& view, const Mat4& project
   float distance = -(view * draw.model[3]).z;
   if (!(distance > 1e-3f)) return MeshDetail::Full;
   float pixels = scale / distance * projection[1][1] * screenHeight * 0.5f;
-  return pixels < kLowDetailBelowPixels ? MeshDetail::Low : MeshDetail::Full;
+  if (pixels < kLowDetailBelowPixels) return MeshDetail::Low;
+  return pixels < kMediumDetailBelowPixels ? MeshDetail::Medium : MeshDetail::Full;
 }
 
 void copyColor(const Color& c, float* out) {
@@ -204,7 +208,7 @@ void ScenePass::buildMeshes() {
   std::vector<std::uint32_t> indices;
   for (PrimitiveMesh mesh : {PrimitiveMesh::Cube, PrimitiveMesh::Cylinder, PrimitiveMesh::Sphere,
                              PrimitiveMesh::Capsule, PrimitiveMesh::Plane, PrimitiveMesh::Quad}) {
-    for (MeshDetail detail : {MeshDetail::Full, MeshDetail::Low}) {
+    for (MeshDetail detail : {MeshDetail::Full, MeshDetail::Medium, MeshDetail::Low}) {
       MeshGeometry g = buildPrimitive(mesh, detail);
       ranges_[meshIndex(mesh)][detailIndex(detail)] = {GLint(vertices.size()), GLsizei(indices.size()),
                                                        GLsizei(g.indices.size())};

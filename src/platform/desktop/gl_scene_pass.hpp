@@ -52,7 +52,7 @@ class ScenePass {
   GLuint particleVao_ = 0, particleCorners_ = 0;
   StreamBuffer instanceBuffer_, particleBuffer_;
   GLuint repeatSampler_ = 0;
-  MeshRange ranges_[6][2];  // by mesh and detail
+  MeshRange ranges_[6][3];  // by mesh and detail
   std::vector<Instance> instances_;
   std::vector<Batch> batches_;
   std::size_t firstTransparentBatch_ = 0;

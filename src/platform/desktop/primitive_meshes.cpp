@@ -12,7 +12,14 @@ constexpr float kPi = 3.14159265358979f;
 struct Segments {
   int around, rings;
 };
-Segments segmentsFor(MeshDetail detail) { return detail == MeshDetail::Full ? Segments{24, 16} : Segments{12, 8}; }
+Segments segmentsFor(MeshDetail detail) {
+  switch (detail) {
+    case MeshDetail::Full: return {24, 16};
+    case MeshDetail::Medium: return {16, 10};
+    case MeshDetail::Low: return {12, 8};
+  }
+  return {24, 16};
+}
 
 std::uint32_t nextIndex(const MeshGeometry& g) { return static_cast<std::uint32_t>(g.vertices.size()); }
 

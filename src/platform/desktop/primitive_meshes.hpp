@@ -18,8 +18,9 @@ struct MeshGeometry {
   std::vector<std::uint32_t> indices;  // triangles
 };
 
-/// How finely round meshes are divided: Low is for meshes that cover few pixels.
-enum class MeshDetail { Full, Low };
+/// How finely round meshes are divided: Full (24 segments around), Medium (16) and Low (12), for
+/// meshes that cover fewer and fewer pixels.
+enum class MeshDetail { Full, Medium, Low };
 
 /// Cube: 1×1×1, centred. Sphere: diameter 1. Cylinder and capsule: height 2 along Y, diameter 1.
 /// Plane: 10×10 on XZ facing +Y. Quad: 1×1 on XY facing −Z (towards a camera that looks along +Z).
