@@ -39,6 +39,14 @@ void main() { fragColor = vColor * texture(uTexture, vUv); }
 constexpr float kPi = 3.14159265358979f;
 constexpr int kLargestBakedFont = 144;  // larger text is scaled up from this size
 constexpr float kLargePlainArea = 256 * 256;  // plain rects this big skip the texture fetch
+// Sprites drawn at least this fraction of their size would be sampled from the top mip level
+// anyway (mip level rounding picks it above 1/√2), so they skip the mip level choice per pixel.
+constexpr float kUnminifiedScale = 0.75f;
+
+bool drawnMinified(const UiDraw& draw, const Sprite& sprite) {
+  Vec2 size = draw.rect.max - draw.rect.min;
+  return size.x < float(sprite.width) * kUnminifiedScale || size.y < float(sprite.height) * kUnminifiedScale;
+}
 
 std::uint8_t channel(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
 
@@ -83,8 +91,9 @@ std::unique_ptr<UiPass> UiPass::create(const std::string& fontPath, std::string&
   glBindVertexArray(0);
 
   // UI images must not wrap: a sprite's top row would bleed into its bottom edge. Glyphs are
-  // drawn at the size they were baked, so they need no mipmaps.
-  pass->atlasSampler_ = makeClampSampler(GL_LINEAR_MIPMAP_NEAREST);
+  // drawn at the size they were baked, so they need no mipmaps; nor do sprites at about theirs.
+  pass->atlasSampler_ = makeClampSampler(GL_LINEAR);
+  pass->minifiedAtlasSampler_ = makeClampSampler(GL_LINEAR_MIPMAP_NEAREST);
   pass->spriteSampler_ = makeClampSampler(GL_LINEAR_MIPMAP_NEAREST);
   pass->glyphSampler_ = makeClampSampler(GL_LINEAR);
   return pass;
@@ -93,8 +102,8 @@ std::unique_ptr<UiPass> UiPass::create(const std::string& fontPath, std::string&
 UiPass::~UiPass() {
   for (auto& [_, texture] : glyphTextures_) glDeleteTextures(1, &texture);
   glDeleteVertexArrays(1, &vao_);
-  GLuint samplers[] = {atlasSampler_, spriteSampler_, glyphSampler_};
-  glDeleteSamplers(3, samplers);
+  GLuint samplers[] = {atlasSampler_, minifiedAtlasSampler_, spriteSampler_, glyphSampler_};
+  glDeleteSamplers(4, samplers);
 }
 
 // Consecutive draws from the same source and texture share one draw call.
@@ -150,7 +159,7 @@ void UiPass::addImage(const UiDraw& draw, SpriteTextures& textures) {
   UvMap map;
   if (draw.sprite) {
     if (std::optional<UiAtlas::Region> region = atlas_->sprite(draw.sprite)) {
-      startBatch(Source::Atlas, 0);
+      startBatch(drawnMinified(draw, *draw.sprite) ? Source::AtlasMinified : Source::Atlas, 0);
       map = {region->uvMin, region->uvMax - region->uvMin};
     } else {
       startBatch(Source::Sprite, textures.get(draw.sprite));
@@ -199,6 +208,18 @@ void UiPass::addText(const UiDraw& draw) {
     addQuad(q.min, q.max, map({q.uvMin.x, q.uvMax.y}), map({q.uvMax.x, q.uvMin.y}), style);
 }
 
+bool UiPass::fromAtlas(Source source) { return source == Source::Atlas || source == Source::AtlasMinified; }
+
+GLuint UiPass::samplerFor(Source source) const {
+  switch (source) {
+    case Source::Atlas: return atlasSampler_;
+    case Source::AtlasMinified: return minifiedAtlasSampler_;
+    case Source::Glyphs: return glyphSampler_;
+    case Source::Plain: case Source::Sprite: break;
+  }
+  return spriteSampler_;
+}
+
 GLuint UiPass::glyphTexture(const FontAtlas& atlas) {
   if (auto found = glyphTextures_.find(&atlas); found != glyphTextures_.end()) return found->second;
   GLuint texture = 0;
@@ -245,10 +266,8 @@ void UiPass::draw(const std::vector<UiDraw>& ui, Vec2 screen, SpriteTextures& te
       glUseProgram(plain_.id());
     } else {
       glUseProgram(textured_.id());
-      glBindTexture(GL_TEXTURE_2D, batch.source == Source::Atlas ? atlasTexture : batch.texture);
-      glBindSampler(0, batch.source == Source::Atlas   ? atlasSampler_
-                       : batch.source == Source::Glyphs ? glyphSampler_
-                                                        : spriteSampler_);
+      glBindTexture(GL_TEXTURE_2D, fromAtlas(batch.source) ? atlasTexture : batch.texture);
+      glBindSampler(0, samplerFor(batch.source));
     }
     glDrawArrays(GL_TRIANGLES, batch.first, batch.count);
   }

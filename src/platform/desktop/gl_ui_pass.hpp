@@ -36,7 +36,9 @@ class UiPass {
     Vec2 operator()(Vec2 uv) const { return origin + uv * size; }
   };
   enum class Source {
-    Atlas,   // the shared atlas: sprites, glyphs and a white texel for small plain shapes
+    Atlas,   // the shared atlas at about its own size: sprites, glyphs and a white texel for small
+             // plain shapes
+    AtlasMinified,  // sprites from the shared atlas drawn well under their size, through its mipmaps
     Plain,   // large plain rectangles, drawn without fetching texels
     Sprite,  // a sprite that did not fit the atlas, from its own texture
     Glyphs,  // a font size that did not fit the atlas, from its own texture
@@ -55,9 +57,11 @@ class UiPass {
   void addTriangle(const Vertex& a, const Vertex& b, const Vertex& c);
   void startBatch(Source source, GLuint texture);
   GLuint glyphTexture(const FontAtlas& atlas);
+  static bool fromAtlas(Source source);
+  GLuint samplerFor(Source source) const;
 
   Program plain_, textured_;
-  GLuint vao_ = 0, atlasSampler_ = 0, spriteSampler_ = 0, glyphSampler_ = 0;
+  GLuint vao_ = 0, atlasSampler_ = 0, minifiedAtlasSampler_ = 0, spriteSampler_ = 0, glyphSampler_ = 0;
   StreamBuffer buffer_;
   std::unique_ptr<UiAtlas> atlas_;
   std::unique_ptr<FontFace> font_;
