@@ -70,14 +70,14 @@ class UiTest : public EngineTest {
     canvas->sortingOrder = sortingOrder;
     return canvas;
   }
-  GameObject* addRect(GameObject* parent, const std::string& name, const RectSpec& spec = {}) {
+  GameObject* addRect(GameObject* parent, const std::string& name, const RectSpec& layout = {}) {
     GameObject* o = world().create(name, parent);
     auto* rect = o->addComponent<UiRect>();
-    rect->anchorMin = spec.anchorMin;
-    rect->anchorMax = spec.anchorMax;
-    rect->pivot = spec.pivot;
-    rect->sizeDelta = spec.size;
-    o->transform().localPosition = Vec3(spec.position, 0);
+    rect->anchorMin = layout.anchorMin;
+    rect->anchorMax = layout.anchorMax;
+    rect->pivot = layout.pivot;
+    rect->sizeDelta = layout.size;
+    o->transform().localPosition = Vec3(layout.position, 0);
     return o;
   }
   /// A rectangle with an image, centred in its parent and moved by `offset`.
