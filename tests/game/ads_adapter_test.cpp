@@ -45,7 +45,6 @@ class KorvoAdapterTest : public fb::test::EngineTest {
   }
 
  public:  // the table's steps take the fixture
-  fb::ScriptedAdsSdk& sdk() { return dynamic_cast<fb::ScriptedAdsSdk&>(engine().ads()); }
   QZKorvoAdsImplementation& adapter() {
     return *world().find("Network")->getComponent<QZKorvoAdsImplementation>();
   }

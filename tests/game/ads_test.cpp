@@ -82,7 +82,6 @@ class AdsManagerTest : public fb::test::EngineTest {
  protected:
   AdsManagerTest() { journal().clear(); }
 
-  fb::ScriptedAdsSdk& sdk() { return dynamic_cast<fb::ScriptedAdsSdk&>(engine().ads()); }
   QZAdsManager& ads() { return *QZAdsManager::Instance; }
   QZKorvoAdsImplementation& korvo() { return *world().find("Ads")->getComponent<QZKorvoAdsImplementation>(); }
   PartnerAdNetwork& partner() { return *world().find("Ads/Partner")->getComponent<PartnerAdNetwork>(); }

@@ -30,43 +30,15 @@ constexpr const char* kInterstitial = "Interstitial_Android";
 constexpr const char* kRewarded = "Rewarded_Android";
 constexpr int kFreshCoins = 500;
 
-/// Trace lines of one event kind that also contain `detail` (e.g. "\"clip\":\"END_pick\"").
-int traceCount(const std::string& trace, const std::string& event, const std::string& detail = "") {
-  int n = 0;
-  std::istringstream lines(trace);
-  for (std::string line; std::getline(lines, line);)
-    n += line.find("\"event\":\"" + event + "\"") != std::string::npos && line.find(detail) != std::string::npos;
-  return n;
-}
-
 // END_Play: PC levels 0 and 1, one LAPTOP and one MOBILE level, all 100 s but MOBILE (3 s).
 // Its gameplay scene name is END_Play itself, so restart and next level reload it.
 class EndScreensTest : public fb::test::EngineTest {
  protected:
-  fb::ScriptedAdsSdk& sdk() { return dynamic_cast<fb::ScriptedAdsSdk&>(engine().ads()); }
   GUIManager& gui() { return *GUIManager::Instance; }
   GameManager& game() { return *GameManager::Instance; }
   AppDataManager& appData() { return *AppDataManager::Instance; }
   LevelsManager& levels() { return *LevelsManager::Instance; }
   QZScreenName top() { return gui().CURRENTSCREENNAME(); }
-  fb::GameObject* object(const std::string& path) {
-    fb::GameObject* o = world().find(path);
-    if (!o) ADD_FAILURE() << "no object at " << path;
-    return o;
-  }
-  bool active(const std::string& path) {
-    fb::GameObject* o = object(path);
-    return o && o->activeInHierarchy();
-  }
-  std::string text(const std::string& path) {
-    fb::GameObject* o = object(path);
-    return o ? o->getComponent<fb::Text>()->text : "";
-  }
-  void click(const std::string& path) {
-    fb::GameObject* o = object(path);
-    ASSERT_TRUE(o);
-    o->getComponent<fb::Button>()->click();
-  }
   std::vector<std::string> stack() {
     std::vector<std::string> out;
     for (auto& panel : gui().navPanel) out.push_back(panel ? panel->name() : "<gone>");

@@ -19,14 +19,6 @@
 namespace game {
 namespace {
 
-int traceCount(const std::string& trace, const std::string& event, const std::string& detail = "") {
-  int n = 0;
-  std::istringstream lines(trace);
-  for (std::string line; std::getline(lines, line);)
-    n += line.find("\"event\":\"" + event + "\"") != std::string::npos && line.find(detail) != std::string::npos;
-  return n;
-}
-
 // The first PC level (100 s) is chosen on SEL_Menu's level select screen and played in SEL_Play,
 // whose pause screen covers the HUD and switches off the touch-control rig "Rig".
 class PauseTest : public fb::test::EngineTest {
@@ -49,20 +41,9 @@ class PauseTest : public fb::test::EngineTest {
     step();
   }
 
-  fb::ScriptedAdsSdk& sdk() { return dynamic_cast<fb::ScriptedAdsSdk&>(engine().ads()); }
   GameManager& game() { return *GameManager::Instance; }
   QZScreenName top() { return GUIManager::Instance->CURRENTSCREENNAME(); }
   fb::TouchControlRig& rig() { return *object("Rig")->getComponent<fb::TouchControlRig>(); }
-  fb::GameObject* object(const std::string& path) {
-    fb::GameObject* o = world().find(path);
-    if (!o) ADD_FAILURE() << "no object at " << path;
-    return o;
-  }
-  void click(const std::string& path) {
-    fb::GameObject* o = object(path);
-    ASSERT_TRUE(o);
-    o->getComponent<fb::Button>()->click();
-  }
   int showsOfInterstitials() {
     return static_cast<int>(std::count(sdk().calls().begin(), sdk().calls().end(), "show Interstitial_Android"));
   }

@@ -55,20 +55,6 @@ class PopupsTest : public fb::test::EngineTest {
   }
   GUIManager& gui() { return *GUIManager::Instance; }
   QZScreenName top() { return gui().CURRENTSCREENNAME(); }
-  fb::GameObject* object(const std::string& path) {
-    fb::GameObject* o = world().find(path);
-    if (!o) ADD_FAILURE() << "no object at " << path;
-    return o;
-  }
-  bool active(const std::string& path) {
-    fb::GameObject* o = object(path);
-    return o && o->activeInHierarchy();
-  }
-  void click(const std::string& path) {
-    fb::GameObject* o = object(path);
-    ASSERT_TRUE(o);
-    o->getComponent<fb::Button>()->click();
-  }
   /// "F" for a star showing the full sprite, "e" for the empty one, first star first.
   std::string starSprites() {
     std::string out;

@@ -21,14 +21,6 @@
 namespace game {
 namespace {
 
-int traceCount(const std::string& trace, const std::string& event, const std::string& detail = "") {
-  int n = 0;
-  std::istringstream lines(trace);
-  for (std::string line; std::getline(lines, line);)
-    n += line.find("\"event\":\"" + event + "\"") != std::string::npos && line.find(detail) != std::string::npos;
-  return n;
-}
-
 constexpr const char* kView = "Canvas/LevelSelect/LevelScroll";
 constexpr const char* kPages = "Canvas/LevelSelect/LevelScroll/Viewport/Content";
 
@@ -45,27 +37,8 @@ class SelectScreensTest : public fb::test::EngineTest {
   AppDataManager& appData() { return *AppDataManager::Instance; }
   LevelsManager& levels() { return *LevelsManager::Instance; }
   fb::KeyValueStore& store() { return engine().store(); }
-  fb::ScriptedAdsSdk& sdk() { return dynamic_cast<fb::ScriptedAdsSdk&>(engine().ads()); }
   Screen_LevelSelect& levelSelect() { return *object("Canvas/LevelSelect")->getComponent<Screen_LevelSelect>(); }
 
-  fb::GameObject* object(const std::string& path) {
-    fb::GameObject* o = world().find(path);
-    if (!o) ADD_FAILURE() << "no object at " << path;
-    return o;
-  }
-  bool active(const std::string& path) {
-    fb::GameObject* o = object(path);
-    return o && o->activeInHierarchy();
-  }
-  std::string text(const std::string& path) {
-    fb::GameObject* o = object(path);
-    return o ? o->getComponent<fb::Text>()->text : "";
-  }
-  void click(const std::string& path) {
-    fb::GameObject* o = object(path);
-    ASSERT_TRUE(o);
-    o->getComponent<fb::Button>()->click();
-  }
   std::vector<std::string> childNames(const std::string& path) {
     std::vector<std::string> out;
     if (fb::GameObject* o = object(path))

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/scene.hpp"
+#include "platform/ui.hpp"
 #include "platform/headless/recording_haptics.hpp"
 #include "platform/headless/recording_links.hpp"
 #include "platform/headless/scripted_ads.hpp"
@@ -64,6 +65,42 @@ void EngineTest::stepSeconds(double seconds) {
 void EngineTest::loadFixtureScene(const std::string& name) {
   std::string error = engine_->scenes().loadSceneNow(name);
   ASSERT_TRUE(error.empty()) << error;
+}
+
+GameObject* EngineTest::object(const std::string& path) {
+  GameObject* o = world().find(path);
+  if (!o) ADD_FAILURE() << "no object at " << path;
+  return o;
+}
+
+bool EngineTest::active(const std::string& path) {
+  GameObject* o = object(path);
+  return o && o->activeInHierarchy();
+}
+
+std::string EngineTest::text(const std::string& path) {
+  GameObject* o = object(path);
+  Text* label = o ? o->getComponent<Text>() : nullptr;
+  if (o && !label) ADD_FAILURE() << path << " has no Text";
+  return label ? label->text : "";
+}
+
+void EngineTest::click(const std::string& path) {
+  GameObject* o = object(path);
+  Button* button = o ? o->getComponent<Button>() : nullptr;
+  if (!button) {
+    ADD_FAILURE() << path << " is no button";
+    return;
+  }
+  button->click();
+}
+
+int EngineTest::traceCount(const std::string& trace, const std::string& event, const std::string& detail) {
+  int n = 0;
+  std::istringstream lines(trace);
+  for (std::string line; std::getline(lines, line);)
+    n += line.find("\"event\":\"" + event + "\"") != std::string::npos && line.find(detail) != std::string::npos;
+  return n;
 }
 
 }  // namespace fb::test

@@ -15,12 +15,25 @@
 #include <vector>
 
 #include "platform/engine.hpp"
+#include "platform/headless/scripted_ads.hpp"
 
 namespace fb::test {
 
 class EngineTest : public ::testing::Test {
  public:
   static std::string fixturesDir();  // tests/fixtures
+
+  Engine& engine() { return *engine_; }
+  ScriptedAdsSdk& sdk() { return dynamic_cast<ScriptedAdsSdk&>(engine_->ads()); }
+
+  // Scene queries by path from the top-level objects; a missing object fails the test.
+  GameObject* object(const std::string& path);
+  bool active(const std::string& path);
+  std::string text(const std::string& path);
+  /// Presses the button at `path` as a tap would.
+  void click(const std::string& path);
+  /// Trace lines of one event kind that also contain `detail`.
+  static int traceCount(const std::string& trace, const std::string& event, const std::string& detail = "");
 
  protected:
   EngineTest();
@@ -36,7 +49,6 @@ class EngineTest : public ::testing::Test {
   void restart(const std::string& contentDir, std::unique_ptr<KeyValueStore> store = nullptr,
                const GameSettings& settings = {}, std::uint64_t seed = 1);
 
-  Engine& engine() { return *engine_; }
   World& world() { return engine_->world(); }
   Time& time() { return engine_->time(); }
   std::string trace() const { return trace_.str(); }
