@@ -40,6 +40,19 @@ class AdsShowListener {
   virtual void onShowComplete(const std::string& unit, ShowCompletion state) = 0;
 };
 
+/// Who a pending report is for, as an SDK backend keeps it: `forget` may be given the listener
+/// pointer as passed or the listening object itself (`forget(this)` from a class implementing
+/// several listener interfaces), so both addresses are kept.
+struct AdsListenerId {
+  const void* asPassed = nullptr;
+  const void* object = nullptr;
+  bool matches(const void* listener) const { return listener && (listener == asPassed || listener == object); }
+  template <class Listener>
+  static AdsListenerId of(Listener* listener) {
+    return listener ? AdsListenerId{listener, dynamic_cast<const void*>(listener)} : AdsListenerId{};
+  }
+};
+
 /// Listeners must outlive the requests they were passed to, or call `forget(listener)` first.
 class AdsSdk {
  public:

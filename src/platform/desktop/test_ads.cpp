@@ -74,17 +74,17 @@ void TestAdsSdk::initialize(const std::string& gameId, bool testMode, bool perPl
                             AdsInitListener* listener) {
   log(fmt::format("initialize gameId={} test={:d} perPlacement={:d}", gameId, testMode, perPlacementLoad));
   const bool fails = settings_.testAdsFailureRate >= 1;
-  request(idOf(listener), kInitializeSeconds, [this, listener, fails] {
+  request(AdsListenerId::of(listener), kInitializeSeconds, [this, listener, fails] {
     if (fails) {
       const std::string message = "test failure rate is 1";
-      queueReport(idOf(listener), failureLine("initialization failed", AdsErrorKind::Network, message),
+      queueReport(AdsListenerId::of(listener), failureLine("initialization failed", AdsErrorKind::Network, message),
                   [listener, message] {
                     if (listener) listener->onInitializationFailed(AdsErrorKind::Network, message);
                   });
       return;
     }
     initialized_ = true;
-    queueReport(idOf(listener), "initialized", [listener] {
+    queueReport(AdsListenerId::of(listener), "initialized", [listener] {
       if (listener) listener->onInitializationComplete();
     });
   });
@@ -94,17 +94,17 @@ void TestAdsSdk::load(const std::string& unit, AdsLoadListener* listener) {
   log("load " + unit);
   const double delay = loadDelay();
   const LoadOutcome outcome = rollLoad();
-  request(idOf(listener), delay, [this, unit, listener, outcome] {
+  request(AdsListenerId::of(listener), delay, [this, unit, listener, outcome] {
     if (outcome == LoadOutcome::Loaded) {
       loadedUnits_.insert(unit);
-      queueReport(idOf(listener), "loaded " + unit, [listener, unit] {
+      queueReport(AdsListenerId::of(listener), "loaded " + unit, [listener, unit] {
         if (listener) listener->onAdLoaded(unit);
       });
       return;
     }
     const AdsErrorKind error = outcome == LoadOutcome::NoFill ? AdsErrorKind::NoFill : AdsErrorKind::Network;
     const std::string message = outcome == LoadOutcome::NoFill ? "no fill" : "network error";
-    queueReport(idOf(listener), failureLine("failed to load " + unit, error, message),
+    queueReport(AdsListenerId::of(listener), failureLine("failed to load " + unit, error, message),
                 [listener, unit, error, message] {
                   if (listener) listener->onAdFailedToLoad(unit, error, message);
                 });
@@ -119,7 +119,7 @@ void TestAdsSdk::show(const std::string& unit, AdsShowListener* listener) {
     return showFailed(unit, listener, AdsErrorKind::Unknown, "not loaded");
   }
   ad_ = ShownAd{unit, listener, unit.find("Rewarded") != std::string::npos};
-  queueReport(idOf(listener), "show started " + unit, [listener, unit] {
+  queueReport(AdsListenerId::of(listener), "show started " + unit, [listener, unit] {
     if (listener) listener->onShowStarted(unit);
   });
 }
@@ -172,7 +172,7 @@ void TestAdsSdk::hideBanner(bool destroy) {
 void TestAdsSdk::forget(const void* listener) {
   std::erase_if(requests_, [listener](const Request& r) { return r.listener.matches(listener); });
   std::erase_if(due_, [listener](const Report& r) { return r.listener.matches(listener); });
-  if (ad_ && idOf(ad_->listener).matches(listener)) ad_->listener = nullptr;
+  if (ad_ && AdsListenerId::of(ad_->listener).matches(listener)) ad_->listener = nullptr;
 }
 
 void TestAdsSdk::deliverReports(double realtimeSeconds) {
@@ -267,7 +267,7 @@ void TestAdsSdk::deliverQueuedReports() {
 
 void TestAdsSdk::showFailed(const std::string& unit, AdsShowListener* listener, AdsErrorKind error,
                             const std::string& message) {
-  queueReport(idOf(listener), failureLine("show failed " + unit, error, message), [listener, unit, error, message] {
+  queueReport(AdsListenerId::of(listener), failureLine("show failed " + unit, error, message), [listener, unit, error, message] {
     if (listener) listener->onShowFailed(unit, error, message);
   });
 }
@@ -281,14 +281,14 @@ bool TestAdsSdk::countdownEnded(double now) const {
 void TestAdsSdk::closeAd(ShowCompletion state) {
   ShownAd ad = std::move(*ad_);
   ad_.reset();
-  queueReport(idOf(ad.listener), fmt::format("show complete {} {}", ad.unit, showCompletionName(state)),
+  queueReport(AdsListenerId::of(ad.listener), fmt::format("show complete {} {}", ad.unit, showCompletionName(state)),
               [listener = ad.listener, unit = ad.unit, state] {
                 if (listener) listener->onShowComplete(unit, state);
               });
 }
 
 void TestAdsSdk::reportAdClicked() {
-  queueReport(idOf(ad_->listener), "show clicked " + ad_->unit, [listener = ad_->listener, unit = ad_->unit] {
+  queueReport(AdsListenerId::of(ad_->listener), "show clicked " + ad_->unit, [listener = ad_->listener, unit = ad_->unit] {
     if (listener) listener->onShowClicked(unit);
   });
 }

@@ -81,11 +81,7 @@ class TestAdsSdk final : public AdsSdk {
   bool pausesGame() const { return showing(); }
 
  private:
-  struct ListenerId {
-    const void* asPassed = nullptr;
-    const void* object = nullptr;
-    bool matches(const void* listener) const { return listener && (listener == asPassed || listener == object); }
-  };
+  using ListenerId = AdsListenerId;
   enum class LoadOutcome { Loaded, NoFill, Network };
   struct Request {
     ListenerId listener;
@@ -111,11 +107,6 @@ class TestAdsSdk final : public AdsSdk {
     std::string unit;
     bool visible = false;
   };
-
-  template <class Listener>
-  static ListenerId idOf(Listener* listener) {
-    return listener ? ListenerId{listener, dynamic_cast<const void*>(listener)} : ListenerId{};
-  }
 
   double unitRoll();
   double loadDelay();

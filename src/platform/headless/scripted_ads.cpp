@@ -18,15 +18,15 @@ std::string failureMessage(AdsErrorKind error) { return fmt::format("scripted {}
 void ScriptedAdsSdk::initialize(const std::string& gameId, bool testMode, bool perPlacementLoad,
                                 AdsInitListener* listener) {
   record(fmt::format("initialize gameId={} test={:d} perPlacement={:d}", gameId, testMode, perPlacementLoad));
-  request(Answers::Always, gameId, idOf(listener), [this, listener](std::optional<Script>) {
+  request(Answers::Always, gameId, AdsListenerId::of(listener), [this, listener](std::optional<Script>) {
     std::optional<AdsErrorKind> failure = std::exchange(initFailure_, std::nullopt);
     if (!failure) {
-      queueReport(idOf(listener), "initializationComplete", [listener] {
+      queueReport(AdsListenerId::of(listener), "initializationComplete", [listener] {
         if (listener) listener->onInitializationComplete();
       });
       return;
     }
-    queueReport(idOf(listener), fmt::format("initializationFailed {}", adsErrorName(*failure)),
+    queueReport(AdsListenerId::of(listener), fmt::format("initializationFailed {}", adsErrorName(*failure)),
                 [listener, error = *failure] {
                   if (listener) listener->onInitializationFailed(error, failureMessage(error));
                 });
@@ -35,14 +35,14 @@ void ScriptedAdsSdk::initialize(const std::string& gameId, bool testMode, bool p
 
 void ScriptedAdsSdk::load(const std::string& unit, AdsLoadListener* listener) {
   record("load " + unit);
-  request(Answers::Loads, unit, idOf(listener), [this, unit, listener](std::optional<Script> script) {
+  request(Answers::Loads, unit, AdsListenerId::of(listener), [this, unit, listener](std::optional<Script> script) {
     if (script->outcome == ScriptedOutcome::Loaded) {
-      queueReport(idOf(listener), "loaded " + unit, [listener, unit] {
+      queueReport(AdsListenerId::of(listener), "loaded " + unit, [listener, unit] {
         if (listener) listener->onAdLoaded(unit);
       });
       return;
     }
-    queueReport(idOf(listener), fmt::format("failedToLoad {} {}", unit, adsErrorName(script->error)),
+    queueReport(AdsListenerId::of(listener), fmt::format("failedToLoad {} {}", unit, adsErrorName(script->error)),
                 [listener, unit, error = script->error] {
                   if (listener) listener->onAdFailedToLoad(unit, error, failureMessage(error));
                 });
@@ -51,19 +51,19 @@ void ScriptedAdsSdk::load(const std::string& unit, AdsLoadListener* listener) {
 
 void ScriptedAdsSdk::show(const std::string& unit, AdsShowListener* listener) {
   record("show " + unit);
-  request(Answers::Shows, unit, idOf(listener), [this, unit, listener](std::optional<Script> script) {
+  request(Answers::Shows, unit, AdsListenerId::of(listener), [this, unit, listener](std::optional<Script> script) {
     if (script->outcome == ScriptedOutcome::ShowFailed) {
-      queueReport(idOf(listener), fmt::format("showFailed {} {}", unit, adsErrorName(script->error)),
+      queueReport(AdsListenerId::of(listener), fmt::format("showFailed {} {}", unit, adsErrorName(script->error)),
                   [listener, unit, error = script->error] {
                     if (listener) listener->onShowFailed(unit, error, failureMessage(error));
                   });
       return;
     }
     auto state = script->outcome == ScriptedOutcome::Completed ? ShowCompletion::Completed : ShowCompletion::Skipped;
-    queueReport(idOf(listener), "showStarted " + unit, [listener, unit] {
+    queueReport(AdsListenerId::of(listener), "showStarted " + unit, [listener, unit] {
       if (listener) listener->onShowStarted(unit);
     });
-    queueReport(idOf(listener), fmt::format("showComplete {} {}", unit, showCompletionName(state)),
+    queueReport(AdsListenerId::of(listener), fmt::format("showComplete {} {}", unit, showCompletionName(state)),
                 [listener, unit, state] {
                   if (listener) listener->onShowComplete(unit, state);
                 });

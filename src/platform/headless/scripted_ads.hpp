@@ -64,11 +64,7 @@ class ScriptedAdsSdk final : public AdsSdk {
     AdsErrorKind error;
   };
   enum class Answers { Always, Loads, Shows, BannerLoads };
-  struct ListenerId {
-    const void* asPassed = nullptr;
-    const void* object = nullptr;
-    bool matches(const void* listener) const { return listener && (listener == asPassed || listener == object); }
-  };
+  using ListenerId = AdsListenerId;
   struct Request {
     Answers answers;
     std::string unit;
@@ -80,11 +76,6 @@ class ScriptedAdsSdk final : public AdsSdk {
     std::string line;
     std::function<void()> deliver;
   };
-
-  template <class Listener>
-  static ListenerId idOf(Listener* listener) {
-    return listener ? ListenerId{listener, dynamic_cast<const void*>(listener)} : ListenerId{};
-  }
 
   void record(std::string line);
   void request(Answers answers, std::string unit, ListenerId listener, std::function<void(std::optional<Script>)> answer);
