@@ -15,6 +15,7 @@
 #include "platform/headless/silent_audio.hpp"
 #include "platform/scene.hpp"
 #include "support/engine_fixture.hpp"
+#include "support/run_binary.hpp"
 
 namespace game {
 namespace {
@@ -24,11 +25,7 @@ using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
 std::vector<std::string> traceLines(const std::string& trace, const std::string& event) {
-  std::vector<std::string> out;
-  std::istringstream lines(trace);
-  for (std::string line; std::getline(lines, line);)
-    if (line.find("\"event\":\"" + event + "\"") != std::string::npos) out.push_back(line);
-  return out;
+  return fb::test::traceLines(trace, {"\"event\":\"" + event + "\""});
 }
 
 class AudioHapticsTest : public fb::test::EngineTest {

@@ -16,6 +16,7 @@
 #include "platform/scene.hpp"
 #include "platform/ui.hpp"
 #include "support/engine_fixture.hpp"
+#include "support/run_binary.hpp"
 #include "ui/framework/bottom_bar.hpp"
 #include "ui/framework/gui_manager.hpp"
 #include "ui/framework/qz_scene_loader.hpp"
@@ -59,11 +60,7 @@ FB_REGISTER_COMPONENT(FwTitledScreen)
 namespace {
 
 std::vector<std::string> traceLines(const std::string& trace, const std::string& event) {
-  std::vector<std::string> out;
-  std::istringstream lines(trace);
-  for (std::string line; std::getline(lines, line);)
-    if (line.find("\"event\":\"" + event + "\"") != std::string::npos) out.push_back(line);
-  return out;
+  return fb::test::traceLines(trace, {"\"event\":\"" + event + "\""});
 }
 
 // --- Screen manager ---------------------------------------------------------------------------
