@@ -26,6 +26,15 @@ struct InputEvent {
   int touchId = 0;
   std::string name;
   float value = 0;
+
+  /// A pointer or touch event at a screen position.
+  static InputEvent at(Kind kind, Vec2 position, int touchId = 0) {
+    InputEvent e;
+    e.kind = kind;
+    e.position = position;
+    e.touchId = touchId;
+    return e;
+  }
 };
 
 }  // namespace fb

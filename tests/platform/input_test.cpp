@@ -12,13 +12,7 @@ namespace {
 
 using Kind = InputEvent::Kind;
 
-InputEvent at(Kind kind, Vec2 position, int touchId = 0) {
-  InputEvent e;
-  e.kind = kind;
-  e.position = position;
-  e.touchId = touchId;
-  return e;
-}
+InputEvent at(Kind kind, Vec2 position, int touchId = 0) { return InputEvent::at(kind, position, touchId); }
 InputEvent named(Kind kind, std::string name, float value = 0) {
   InputEvent e;
   e.kind = kind;

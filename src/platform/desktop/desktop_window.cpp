@@ -26,13 +26,7 @@ namespace {
 
 using Kind = InputEvent::Kind;
 
-InputEvent at(Kind kind, Vec2 position, int touchId = 0) {
-  InputEvent e;
-  e.kind = kind;
-  e.position = position;
-  e.touchId = touchId;
-  return e;
-}
+InputEvent at(Kind kind, Vec2 position, int touchId = 0) { return InputEvent::at(kind, position, touchId); }
 
 InputEvent valued(Kind kind, float value) {
   InputEvent e;
