@@ -17,7 +17,6 @@
 #include "platform/headless/recording_links.hpp"
 #include "platform/headless/script_player.hpp"
 #include "platform/headless/silent_audio.hpp"
-#include "platform/json_data.hpp"
 #include "platform/scene.hpp"
 #include "platform/settings.hpp"
 

@@ -54,4 +54,7 @@ class ContentError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+/// The whole text of a file; throws ContentError naming the path when it cannot be read.
+std::string readTextFile(const std::string& path);
+
 }  // namespace fb

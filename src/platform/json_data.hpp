@@ -69,6 +69,5 @@ class JsonWriter final : public DataWriter {
 
 /// Parses text; throws ContentError naming `where` and the position.
 nlohmann::json parseJson(const std::string& text, const std::string& where);
-std::string readTextFile(const std::string& path);
 
 }  // namespace fb

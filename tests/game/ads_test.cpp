@@ -12,8 +12,8 @@
 #include "platform/engine.hpp"
 #include "platform/headless/scripted_ads.hpp"
 #include "support/engine_fixture.hpp"
-#include "ui/framework/gui_manager.hpp"
-#include "ui/menus/screen_game_loader.hpp"
+#include "ui_framework/gui_manager.hpp"
+#include "menus/screen_game_loader.hpp"
 
 namespace game {
 namespace {

@@ -18,8 +18,8 @@
 #include "platform/headless/scripted_ads.hpp"
 #include "platform/ui.hpp"
 #include "support/engine_fixture.hpp"
-#include "ui/framework/gui_manager.hpp"
-#include "ui/framework/top_bar.hpp"
+#include "ui_framework/gui_manager.hpp"
+#include "ui_framework/top_bar.hpp"
 
 namespace game {
 namespace {

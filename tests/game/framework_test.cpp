@@ -17,10 +17,10 @@
 #include "platform/ui.hpp"
 #include "support/engine_fixture.hpp"
 #include "support/run_binary.hpp"
-#include "ui/framework/bottom_bar.hpp"
-#include "ui/framework/gui_manager.hpp"
-#include "ui/framework/qz_scene_loader.hpp"
-#include "ui/framework/top_bar.hpp"
+#include "ui_framework/bottom_bar.hpp"
+#include "ui_framework/gui_manager.hpp"
+#include "ui_framework/qz_scene_loader.hpp"
+#include "ui_framework/top_bar.hpp"
 
 namespace game {
 

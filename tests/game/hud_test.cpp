@@ -16,8 +16,8 @@
 #include "platform/headless/silent_audio.hpp"
 #include "platform/ui.hpp"
 #include "support/engine_fixture.hpp"
-#include "ui/framework/gui_manager.hpp"
-#include "ui/gameplay/screen_gameplay_hud.hpp"
+#include "ui_framework/gui_manager.hpp"
+#include "gameplay/screen_gameplay_hud.hpp"
 
 namespace game {
 namespace {

@@ -16,7 +16,7 @@
 #include "platform/input.hpp"
 #include "platform/render.hpp"
 #include "support/engine_fixture.hpp"
-#include "ui/framework/gui_manager.hpp"
+#include "ui_framework/gui_manager.hpp"
 #include "level_play_support.hpp"
 
 namespace game {

@@ -12,7 +12,7 @@
 #include "level_play/levels_manager.hpp"
 #include "platform/ui.hpp"
 #include "support/engine_fixture.hpp"
-#include "ui/framework/gui_manager.hpp"
+#include "ui_framework/gui_manager.hpp"
 #include "level_play_support.hpp"
 
 namespace game {

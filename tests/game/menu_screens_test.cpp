@@ -24,8 +24,8 @@
 #include "platform/store.hpp"
 #include "platform/ui.hpp"
 #include "support/engine_fixture.hpp"
-#include "ui/framework/gui_manager.hpp"
-#include "ui/menus/screen_settings.hpp"
+#include "ui_framework/gui_manager.hpp"
+#include "menus/screen_settings.hpp"
 
 namespace game {
 namespace {

@@ -14,7 +14,7 @@
 #include "platform/input.hpp"
 #include "platform/ui.hpp"
 #include "support/engine_fixture.hpp"
-#include "ui/framework/gui_manager.hpp"
+#include "ui_framework/gui_manager.hpp"
 
 namespace game {
 namespace {

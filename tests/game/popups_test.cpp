@@ -17,9 +17,9 @@
 #include "platform/world.hpp"
 #include "platform/ui.hpp"
 #include "support/engine_fixture.hpp"
-#include "ui/framework/gui_manager.hpp"
-#include "ui/menus/qz_rate_manager.hpp"
-#include "ui/menus/screen_game_loader.hpp"
+#include "ui_framework/gui_manager.hpp"
+#include "menus/qz_rate_manager.hpp"
+#include "menus/screen_game_loader.hpp"
 
 namespace game {
 namespace {

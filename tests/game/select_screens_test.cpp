@@ -15,8 +15,8 @@
 #include "platform/headless/scripted_ads.hpp"
 #include "platform/ui.hpp"
 #include "support/engine_fixture.hpp"
-#include "ui/framework/gui_manager.hpp"
-#include "ui/gameplay/screen_level_select.hpp"
+#include "ui_framework/gui_manager.hpp"
+#include "gameplay/screen_level_select.hpp"
 
 namespace game {
 namespace {

@@ -1,0 +1,320 @@
+#include "level_play/game_manager.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "ads/qz_ads_manager.hpp"
+#include "audio_haptics/qz_sound_manager.hpp"
+#include "audio_haptics/qz_vibrations_manager.hpp"
+#include "camera_input/camera_follow.hpp"
+#include "level_play/app_data_manager.hpp"
+#include "level_play/levels_manager.hpp"
+#include "platform/singleton.hpp"
+#include "platform/engine.hpp"
+#include "platform/input.hpp"
+#include "ui_framework/gui_manager.hpp"
+#include "ui_framework/qz_screen.hpp"
+#include "ui_framework/screen_views.hpp"
+
+namespace game {
+
+fb::Ref<GameManager> GameManager::Instance;
+
+void GameManager::describe(fb::TypeBuilder<GameManager>& t) {
+  // selectedLevel is taken from the progression store at run time, by identity.
+  t.field("pc_LevelPrefabs", &GameManager::pc_LevelPrefabs)
+      .field("laptop_LevelPrefabs", &GameManager::laptop_LevelPrefabs)
+      .field("mobile_LevelPrefabs", &GameManager::mobile_LevelPrefabs)
+      .field("isLevelComplete", &GameManager::isLevelComplete)
+      .field("level", &GameManager::level)
+      .field("currentPosition", &GameManager::currentPosition)
+      .field("collectedCoin", &GameManager::collectedCoin)
+      .field("timer", &GameManager::timer)
+      .field("isPaused", &GameManager::isPaused)
+      .field("mainPlayer", &GameManager::mainPlayer)
+      .field("thirdPersonCamera", &GameManager::thirdPersonCamera)
+      .field("camera_Moving", &GameManager::camera_Moving)
+      .field("confitiParticle", &GameManager::confitiParticle)
+      .field("parent_HandButton", &GameManager::parent_HandButton)
+      .field("mainHud", &GameManager::mainHud)
+      .field("repairingHud", &GameManager::repairingHud)
+      .field("canvasRig", &GameManager::canvasRig)
+      .field("swipeButtons", &GameManager::swipeButtons)
+      .field("swipeButtonParents", &GameManager::swipeButtonParents)
+      .field("instantiatedSwipeButton", &GameManager::instantiatedSwipeButton)
+      .field("instructionText", &GameManager::instructionText)
+      .field("button_Hand", &GameManager::button_Hand)
+      .field("button_Hand2", &GameManager::button_Hand2)
+      .field("isTesting", &GameManager::isTesting)
+      .field("testLevelNumber", &GameManager::testLevelNumber)
+      .field("earnCoins", &GameManager::earnCoins)
+      .field("earnStars", &GameManager::earnStars)
+      .field("currentLevelPrefab", &GameManager::currentLevelPrefab)
+      .field("isLevelFailed", &GameManager::isLevelFailed)
+      .field("currentLevelIndex", &GameManager::currentLevelIndex);
+  t.op("LevelCompleted", &GameManager::LevelCompleted)
+      .op("PauseGame", &GameManager::PauseGame)
+      .op("ResumeGame", &GameManager::ResumeGame)
+      .op("ReviveGame", &GameManager::ReviveGame)
+      .op("CoinsPicked", &GameManager::CoinsPicked)
+      .op("Show_RepairHud", &GameManager::Show_RepairHud)
+      .op("Show_SwipeButton", &GameManager::Show_SwipeButton)
+      .op("Enable_HandButton", &GameManager::Enable_HandButton)
+      .op("RemoveListner_HandButton", &GameManager::RemoveListner_HandButton);
+}
+
+// --- Start of a play --------------------------------------------------------------------------
+
+void GameManager::onCreate() {
+  if (!fb::claimSingleton(Instance, *this)) return;
+  setTimeScale(1);
+  engine().audio().setPaused(false);
+}
+
+void GameManager::onStart() {
+  if (gameObject().isDestroyQueued()) return;  // a duplicate on its way out
+  setTimeScale(1);
+  if (GameManager* registered = Instance.get()) registered->isPaused = false;
+  startRoutine(EnableTimeScale());
+  LevelsManager* levels = LevelsManager::Instance.get();
+  if (!levels || !levels->currentSelectedLevel) {
+    engine().log("GameManager: no level is selected in the LevelsManager; nothing to play");
+    return;
+  }
+  selectedLevel = levels->currentSelectedLevel;
+  currentLevelIndex = levels->GetLevelIndex(selectedLevel);
+  activateLevelObject();
+  timer = selectedLevel->levelTime;
+  startCountdown();
+}
+
+void GameManager::activateLevelObject() {
+  const std::vector<fb::Ref<fb::GameObject>>* objects = nullptr;
+  int index = currentLevelIndex;
+  LevelType mode = LevelType::PC;
+  if (isTesting) {
+    objects = &pc_LevelPrefabs;
+    index = testLevelNumber;
+  } else if (AppDataManager* appData = AppDataManager::Instance.get()) {
+    mode = appData->currentGameMode;
+    switch (mode) {
+      case LevelType::LAPTOP: objects = &laptop_LevelPrefabs; break;
+      case LevelType::MOBILE: objects = &mobile_LevelPrefabs; break;
+      case LevelType::PC: objects = &pc_LevelPrefabs; break;
+    }
+  }
+  if (!objects) {
+    engine().log("GameManager: no current mode (AppDataManager missing); no level object is activated");
+    return;
+  }
+  fb::GameObject* levelObject =
+      index >= 0 && index < static_cast<int>(objects->size()) ? (*objects)[static_cast<std::size_t>(index)].get()
+                                                              : nullptr;
+  if (!levelObject) {
+    engine().log(fmt::format("GameManager: no {} level object at index {} ({} authored)", levelTypeName(mode), index,
+                             objects->size()));
+    return;
+  }
+  levelObject->setActive(true);
+}
+
+fb::Routine GameManager::EnableTimeScale() {
+  co_await fb::WaitRealtime(0.1);
+  for (int i = 0; i < 4; ++i) {
+    setTimeScale(1);
+    co_await fb::WaitRealtime(0.1);
+  }
+}
+
+void GameManager::setTimeScale(float scale) { engine().time().setScale(scale); }
+
+// --- Countdown --------------------------------------------------------------------------------
+
+void GameManager::startCountdown() {
+  // One countdown at a time: a revive within a second of the failure finds the failed countdown
+  // still waiting for its last tick, and it must not tick on beside the new one.
+  if (countdown_) stopRoutine(countdown_);
+  countdown_ = startRoutine(Timer());
+}
+
+fb::Routine GameManager::Timer() {
+  for (;;) {
+    if (!isPaused && !isLevelComplete) timer -= 1;
+    HudView* hud = GUIManager::Instance ? GUIManager::Instance->findScreen<HudView>() : nullptr;
+    if (timer >= 19 && timer < 20 && hud) hud->StartTimerAlert();
+    if (timer <= 0) {
+      LevelFailed();
+      timer = 0;
+      if (hud) hud->StopTimerAlert();
+    }
+    co_await fb::WaitRealtime(1);
+    if (isLevelFailed) co_return;
+  }
+}
+
+void GameManager::PauseGame() { isPaused = true; }
+
+void GameManager::ResumeGame() { isPaused = false; }
+
+// --- Win --------------------------------------------------------------------------------------
+
+void GameManager::LevelCompleted() {
+  if (isLevelComplete) return;
+  isLevelComplete = true;
+  startRoutine(OpenLevelWinScreen());
+  if (QZSoundManager* sound = QZSoundManager::Instance.get()) sound->Play(SoundType::Win);
+  setTimeScale(0.1f);
+}
+
+fb::Routine GameManager::OpenLevelWinScreen() {
+  co_await fb::WaitRealtime(0.2);
+  setTimeScale(1);
+  if (LevelsManager* levels = LevelsManager::Instance.get()) levels->LevelCompleted();
+  GUIManager* gui = GUIManager::Instance.get();
+  if (gui) gui->OpenScreenExplicitly(QZScreenName::Win);
+  const float timeLeft = timer;
+  const int coins = EarnCoins();
+  const int stars = AchievedStars();
+  if (LevelWinView* win = gui ? gui->currentPanelAs<LevelWinView>() : nullptr)
+    win->Show(selectedLevel, timeLeft, coins, stars);
+  else
+    engine().log("GameManager: the screen on top after opening Win shows no level results");
+  if (QZVibrationsManager* vibrations = QZVibrationsManager::Instance.get()) vibrations->Success();
+}
+
+int GameManager::AchievedStars() {
+  const float left = timer;
+  const float levelTime = selectedLevel ? selectedLevel->levelTime : 0;
+  if (left >= std::trunc(levelTime * 80 / 100)) earnStars = 3;
+  else if (left >= std::trunc(levelTime * 50 / 100)) earnStars = 2;
+  else earnStars = 1;
+  return earnStars;
+}
+
+int GameManager::EarnCoins() {
+  const bool pc = !selectedLevel || selectedLevel->type == LevelType::PC;
+  const int base = pc ? 100 : 150;
+  LevelsManager* levels = LevelsManager::Instance.get();
+  const int index = levels ? levels->GetLevelIndex(selectedLevel) : currentLevelIndex;
+  const int r = engine().random().range(10, 50);
+  earnCoins = base * (index + 1) + r * AchievedStars();
+  return earnCoins;
+}
+
+// --- Fail and revive --------------------------------------------------------------------------
+
+bool reviveOfferApplies() {
+  AppDataManager* appData = AppDataManager::Instance.get();
+  const bool affordable = appData && appData->COINS() >= appData->reviveCurrencyCost;
+  const bool video = QZAdsManager::Instance && QZAdsManager::Instance->IsVideoAdAvailable();
+  return affordable || video;
+}
+
+void GameManager::LevelFailed() {
+  if (isLevelComplete) return;
+  startRoutine(FailDelay());
+  isPaused = true;
+  isLevelFailed = true;
+  setTimeScale(0.1f);
+}
+
+fb::Routine GameManager::FailDelay() {
+  co_await fb::WaitRealtime(0.1);
+  if (GUIManager* gui = GUIManager::Instance.get()) {
+    // The revive offer comes first when the player can take it; a scene without one fails.
+    if (reviveOfferApplies()) gui->OpenScreenExplicitly(QZScreenName::Revive);
+    if (gui->CURRENTSCREENNAME() != QZScreenName::Revive) gui->OpenScreenExplicitly(QZScreenName::Lose);
+  }
+  if (QZVibrationsManager* vibrations = QZVibrationsManager::Instance.get()) vibrations->Failure();
+  setTimeScale(0);
+}
+
+void GameManager::ReviveGame() {
+  // Outside the failed state a revive would close whatever screen is on top (the win screen
+  // after a late completion) and hand out a fresh countdown.
+  if (!isLevelFailed || isLevelComplete) {
+    engine().log("GameManager: revive ignored; the level has not failed");
+    return;
+  }
+  isLevelFailed = false;
+  isPaused = false;
+  if (selectedLevel) timer = selectedLevel->levelTime;
+  startCountdown();
+  if (GUIManager* gui = GUIManager::Instance.get()) gui->Back();
+  setTimeScale(1);
+}
+
+// --- Display ----------------------------------------------------------------------------------
+
+std::string GameManager::FormatToTimeString(float timer) {
+  // Hours, minutes and seconds components of the time span, rounded to the millisecond.
+  const long long ms = std::llround(std::max(0.0, static_cast<double>(timer)) * 1000.0);
+  const long long seconds = ms / 1000 % 60;
+  const long long minutes = ms / 60000 % 60;
+  const long long hours = ms / 3600000 % 24;
+  return fmt::format("{:02}:{:02}:{:02}", hours, minutes, seconds);
+}
+
+void GameManager::CoinsPicked() { collectedCoin += 10; }
+
+// --- Scene services ---------------------------------------------------------------------------
+
+void GameManager::Show_RepairHud() {
+  if (mainHud) mainHud->setActive(false);
+  if (fb::TouchControlRig* rig = canvasRig ? canvasRig->getComponent<fb::TouchControlRig>() : nullptr)
+    rig->setEnabled(false);
+  if (repairingHud) repairingHud->setActive(true);
+  if (mainPlayer) mainPlayer->setActive(false);
+}
+
+void GameManager::Show_SwipeButton(int currentSwipe) {
+  const auto index = static_cast<std::size_t>(currentSwipe);
+  const bool known = currentSwipe >= 0 && index < swipeButtons.size() && index < swipeButtonParents.size();
+  if (!known || !swipeButtons[index] || !swipeButtonParents[index]) {
+    engine().log(fmt::format("GameManager: no swipe button template and parent for swipe {}", currentSwipe));
+    return;
+  }
+  instantiatedSwipeButton = engine().world().instantiate(*swipeButtons[index], swipeButtonParents[index].get());
+}
+
+void GameManager::CameraMovement(fb::GameObject* rotationTarget, fb::GameObject* lerpTarget, float moveDelay) {
+  startRoutine(CameraMovement_Delay(rotationTarget, lerpTarget, moveDelay));
+}
+
+fb::Routine GameManager::CameraMovement_Delay(fb::Ref<fb::GameObject> rotationTarget,
+                                              fb::Ref<fb::GameObject> lerpTarget, float moveDelay) {
+  co_await fb::WaitRealtime(moveDelay);
+  if (thirdPersonCamera) thirdPersonCamera->setActive(false);
+  fb::Camera* camera = camera_Moving.get();
+  if (!camera) {
+    engine().log("GameManager: camera_Moving is not set; the task camera cannot take over");
+    co_return;
+  }
+  fb::GameObject& cameraObject = camera->gameObject();
+  cameraObject.setParent(nullptr, true);
+  camera->setEnabled(true);
+  CameraFollow* follow = cameraObject.getComponent<CameraFollow>();
+  if (follow) follow->setEnabled(true);
+  if (fb::AudioListener* listener = cameraObject.getComponent<fb::AudioListener>()) listener->setEnabled(true);
+  if (follow) {
+    follow->rotationTarget = rotationTarget;
+    follow->target = lerpTarget;
+  }
+}
+
+void GameManager::Enable_HandButton() {
+  if (parent_HandButton) parent_HandButton->setActive(true);
+}
+
+void GameManager::RemoveListner_HandButton() {
+  fb::GameObject* parent = parent_HandButton.get();
+  if (!parent) return;
+  for (std::size_t i = 0; i < 2 && i < parent->childCount(); ++i)
+    if (fb::Button* button = parent->child(i)->getComponent<fb::Button>()) button->onClick.removeAllListeners();
+}
+
+FB_REGISTER_COMPONENT(GameManager)
+
+}  // namespace game

@@ -1,0 +1,39 @@
+#include "ui_framework/bottom_bar.hpp"
+
+#include "audio_haptics/button_feedback.hpp"
+#include "platform/engine.hpp"
+#include "ui_framework/gui_manager.hpp"
+
+namespace game {
+
+fb::Ref<BottomBar> BottomBar::Instance;
+
+void BottomBar::describe(fb::TypeBuilder<BottomBar>& t) {
+  t.op("Button_SettingsClicked", &BottomBar::Button_SettingsClicked)
+      .op("Button_MoreGameClicked", &BottomBar::Button_MoreGameClicked)
+      .op("Show", &BottomBar::Show)
+      .op("Hide", &BottomBar::Hide);
+}
+
+FB_REGISTER_COMPONENT(BottomBar)
+
+void BottomBar::onCreate() {
+  if (!Instance) Instance = this;
+  else if (Instance.get() != this) engine().world().destroy(&gameObject());
+}
+
+void BottomBar::Button_SettingsClicked() {
+  if (GUIManager::Instance) GUIManager::Instance->OpenScreenExplicitly(QZScreenName::Settings);
+  buttonFeedback();
+}
+
+void BottomBar::Button_MoreGameClicked() {
+  buttonFeedback();
+  engine().app().openURL("market://search?q=pub:" + fb::urlEncode(engine().app().settings().publisherName));
+}
+
+void BottomBar::Show() { gameObject().setActive(true); }
+
+void BottomBar::Hide() { gameObject().setActive(false); }
+
+}  // namespace game

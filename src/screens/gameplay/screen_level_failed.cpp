@@ -1,0 +1,76 @@
+#include "gameplay/screen_level_failed.hpp"
+
+#include "ads/qz_ads_manager.hpp"
+#include "audio_haptics/button_feedback.hpp"
+#include "audio_haptics/qz_sound_manager.hpp"
+#include "level_play/app_data_manager.hpp"
+#include "level_play/game_manager.hpp"
+#include "platform/engine.hpp"
+#include "ui_framework/qz_scene_loader.hpp"
+#include "ui_framework/top_bar.hpp"
+
+namespace game {
+
+namespace {
+void setActive(const fb::Ref<fb::Image>& image, bool active) {
+  if (image) image->gameObject().setActive(active);
+}
+
+void loadScene(const fb::Component& from, const std::string AppDataManager::*scene) {
+  from.engine().time().setScale(1);
+  if (QZSceneLoader::Instance && AppDataManager::Instance)
+    QZSceneLoader::Instance->LoadScene(AppDataManager::Instance.get()->*scene);
+  buttonFeedback();
+}
+}  // namespace
+
+void reviveCurrentGame() {
+  // The video may end after the player has left the level; then there is nothing to revive.
+  if (GameManager* game = GameManager::Instance.get()) game->ReviveGame();
+}
+
+void Screen_LevelFailed::describe(fb::TypeBuilder<Screen_LevelFailed>& t) {
+  t.field("titleName", &Screen_LevelFailed::titleName)
+      .field("image_BackGround", &Screen_LevelFailed::image_BackGround)
+      .field("image_Mission", &Screen_LevelFailed::image_Mission)
+      .field("text_levelNumber", &Screen_LevelFailed::text_levelNumber)
+      .field("text_bestTime", &Screen_LevelFailed::text_bestTime)
+      .field("text_currentTime", &Screen_LevelFailed::text_currentTime)
+      .field("text_coinsGained", &Screen_LevelFailed::text_coinsGained);
+  t.op("Button_WatchVideoClicked", &Screen_LevelFailed::Button_WatchVideoClicked)
+      .op("Button_RestartClicked", &Screen_LevelFailed::Button_RestartClicked)
+      .op("Button_HomeClicked", &Screen_LevelFailed::Button_HomeClicked);
+}
+
+FB_REGISTER_COMPONENT(Screen_LevelFailed)
+
+void Screen_LevelFailed::onEnable() {
+  startRoutine(ShowMainBg());
+  if (TopBar::Instance) {
+    if (TopBar::Instance->text_Title) TopBar::Instance->text_Title->text = titleName;
+    TopBar::Instance->HideButtonBack();
+  }
+  if (QZAdsManager::Instance) QZAdsManager::Instance->ShowInterstitialAd(false, {});
+}
+
+void Screen_LevelFailed::onDisable() {
+  if (TopBar::Instance) TopBar::Instance->ShowButtonBack();
+}
+
+fb::Routine Screen_LevelFailed::ShowMainBg() {
+  co_await fb::WaitRealtime(0);  // after the game controller has frozen the scene
+  engine().time().setScale(1);
+  setActive(image_BackGround, true);
+  setActive(image_Mission, false);
+  if (QZSoundManager::Instance) QZSoundManager::Instance->Play(SoundType::Pick);
+}
+
+void Screen_LevelFailed::Button_WatchVideoClicked() {
+  if (QZAdsManager::Instance) QZAdsManager::Instance->ShowVideoAd(reviveCurrentGame, {});
+}
+
+void Screen_LevelFailed::Button_RestartClicked() { loadScene(*this, &AppDataManager::SCENE_GAMEPLAY); }
+
+void Screen_LevelFailed::Button_HomeClicked() { loadScene(*this, &AppDataManager::SCENE_MAIN); }
+
+}  // namespace game

@@ -1,0 +1,216 @@
+#include "gameplay/screen_level_win.hpp"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "ads/qz_ads_manager.hpp"
+#include "audio_haptics/button_feedback.hpp"
+#include "audio_haptics/qz_sound_manager.hpp"
+#include "level_play/app_data_manager.hpp"
+#include "level_play/game_manager.hpp"
+#include "level_play/levels_manager.hpp"
+#include "platform/engine.hpp"
+#include "platform/tween.hpp"
+#include "platform/world.hpp"
+#include "ui_framework/qz_scene_loader.hpp"
+#include "ui_framework/top_bar.hpp"
+#include "menus/qz_rate_manager.hpp"
+
+namespace game {
+
+namespace {
+constexpr double kCoinCreditDelaySeconds = 0.75;
+constexpr float kStarScaleSeconds = 0.3f;
+constexpr double kStarIntervalSeconds = 0.5;
+constexpr double kCoinIntervalSeconds = 0.1;
+constexpr int kStarSound = 7;  // a sound number of its own; plays only if the table has it
+constexpr int kRatingSession = 2;
+
+void setActive(const fb::Ref<fb::Image>& image, bool active) {
+  if (image) image->gameObject().setActive(active);
+}
+
+void setText(const fb::Ref<fb::Text>& label, std::string text) {
+  if (label) label->text = std::move(text);
+}
+}  // namespace
+
+void Screen_LevelWin::describe(fb::TypeBuilder<Screen_LevelWin>& t) {
+  t.field("titleName", &Screen_LevelWin::titleName)
+      .field("text_coinsGained", &Screen_LevelWin::text_coinsGained)
+      .field("image_BackGround", &Screen_LevelWin::image_BackGround)
+      .field("image_Mission", &Screen_LevelWin::image_Mission)
+      .field("coinsGained", &Screen_LevelWin::coinsGained)
+      .field("image_starFill", &Screen_LevelWin::image_starFill)
+      .field("image_coinsPrefabList", &Screen_LevelWin::image_coinsPrefabList)
+      .field("image_coinsPrefabListDouble", &Screen_LevelWin::image_coinsPrefabListDouble)
+      .field("coinsPrafab", &Screen_LevelWin::coinsPrafab)
+      .field("text_currentLevel", &Screen_LevelWin::text_currentLevel)
+      .field("text_bestTime", &Screen_LevelWin::text_bestTime)
+      .field("text_currentTime", &Screen_LevelWin::text_currentTime)
+      .field("text_coinsDoubled", &Screen_LevelWin::text_coinsDoubled)
+      .field("buttonNewRecord", &Screen_LevelWin::buttonNewRecord)
+      .field("buttonDoubleCoins", &Screen_LevelWin::buttonDoubleCoins);
+  t.op("Button_RestartClicked", &Screen_LevelWin::Button_RestartClicked)
+      .op("Button_NextLevelClicked", &Screen_LevelWin::Button_NextLevelClicked)
+      .op("Button_HomeClicked", &Screen_LevelWin::Button_HomeClicked)
+      .op("Button_DoubleCoinsClicked", &Screen_LevelWin::Button_DoubleCoinsClicked)
+      .op("CoinsAnimation", &Screen_LevelWin::CoinsAnimation)
+      .op("CoinsAnimation_Double", &Screen_LevelWin::CoinsAnimation_Double)
+      .op("DestroyCoins", &Screen_LevelWin::DestroyCoins)
+      .op("StopCoinsMovement", &Screen_LevelWin::StopCoinsMovement);
+}
+
+FB_REGISTER_COMPONENT(Screen_LevelWin)
+
+// --- Showing and hiding -----------------------------------------------------------------------
+
+void Screen_LevelWin::onEnable() {
+  if (!TopBar::Instance) return;
+  if (TopBar::Instance->text_Title) TopBar::Instance->text_Title->text = titleName;
+  TopBar::Instance->HideButtonBack();
+}
+
+void Screen_LevelWin::onDisable() {
+  creditCoins();  // the delayed credit ends with the screen; the coins must not
+  if (TopBar::Instance) TopBar::Instance->ShowButtonBack();
+}
+
+void Screen_LevelWin::Show(std::shared_ptr<Level> level, float levelTime, int coinGained, int achievedStars) {
+  creditCoins();  // a second Show must not swallow the first one's coins
+  coinsGained = coinGained;
+  setText(text_coinsGained, fmt::format("EARNED CASH: {}", coinsGained));
+  AppDataManager* appData = AppDataManager::Instance.get();
+  if (appData) appData->SetLEVEL_SESSIONS(appData->LEVEL_SESSIONS() + 1);
+  else engine().log("Screen_LevelWin: no AppDataManager; the win is not counted and no coins are credited");
+  recordResults(level, levelTime, achievedStars);
+  startRoutine(ShowMainBg());
+  startRoutine(ShowAchievedStars(achievedStars));
+  if (appData) {
+    pendingCoins_ = coinsGained;
+    startRoutine(AddCoinsAfterDelay());
+  }
+}
+
+void Screen_LevelWin::recordResults(const std::shared_ptr<Level>& level, float levelTime, int achievedStars) {
+  setText(text_currentTime, GameManager::FormatToTimeString(levelTime));
+  LevelsManager* levels = LevelsManager::Instance.get();
+  if (!levels || !level) {
+    engine().log("Screen_LevelWin: no progression store or no level; stars and time are not recorded");
+    setText(text_bestTime, GameManager::FormatToTimeString(levelTime));
+    if (buttonNewRecord) buttonNewRecord->setActive(false);
+    return;
+  }
+  if (achievedStars > levels->GetLevelStarsAchieved(level)) levels->SetLevelStarsAchieved(level, achievedStars);
+  const bool newRecord = levelTime > levels->GetLevelTime(level);
+  if (newRecord) levels->SetLevelTime(level, levelTime);
+  setText(text_bestTime, GameManager::FormatToTimeString(levels->GetLevelTime(level)));
+  if (buttonNewRecord) buttonNewRecord->setActive(newRecord);
+}
+
+// --- Celebration ------------------------------------------------------------------------------
+
+fb::Routine Screen_LevelWin::ShowMainBg() {
+  co_await fb::WaitRealtime(0);
+  engine().time().setScale(1);
+  setActive(image_BackGround, true);
+  setActive(image_Mission, false);
+  if (GameManager* game = GameManager::Instance.get(); game && game->confitiParticle)
+    game->confitiParticle->setActive(true);
+  AppDataManager* appData = AppDataManager::Instance.get();
+  if (appData && appData->LEVEL_SESSIONS() == kRatingSession) {
+    if (QZRateManager* rate = QZRateManager::Instance.get()) rate->RateGame();
+    else engine().log("Screen_LevelWin: no QZRateManager; the rating popup is not shown");
+  }
+}
+
+fb::Routine Screen_LevelWin::ShowAchievedStars(int achieveStar) {
+  const int count = std::min(achieveStar, static_cast<int>(image_starFill.size()));
+  for (int i = 0; i < count; ++i) {
+    co_await fb::NextFrame();
+    if (fb::Image* star = image_starFill[static_cast<std::size_t>(i)].get()) {
+      star->gameObject().setActive(true);
+      engine().tweens().scale(star->gameObject(), fb::Vec3(1, 1, 1), kStarScaleSeconds);
+    }
+    if (QZSoundManager::Instance) QZSoundManager::Instance->Play(kStarSound);
+    co_await fb::WaitRealtime(kStarIntervalSeconds);
+  }
+}
+
+void Screen_LevelWin::CoinsAnimation() { stopCoinsAnimation = startRoutine(CoinsAnimationOver(image_coinsPrefabList)); }
+
+void Screen_LevelWin::CoinsAnimation_Double() {
+  stopCoinsAnimation = startRoutine(CoinsAnimationOver(image_coinsPrefabListDouble));
+}
+
+fb::Routine Screen_LevelWin::CoinsAnimationOver(std::vector<fb::Ref<fb::Image>> images) {
+  for (const fb::Ref<fb::Image>& image : images) {
+    co_await fb::NextFrame();
+    setActive(image, true);
+    co_await fb::WaitRealtime(kCoinIntervalSeconds);
+  }
+}
+
+void Screen_LevelWin::DestroyCoins() {
+  if (coinsPrafab) engine().world().destroy(&coinsPrafab->gameObject());
+}
+
+void Screen_LevelWin::StopCoinsMovement() {
+  if (stopCoinsAnimation) stopRoutine(stopCoinsAnimation);
+  stopCoinsAnimation = {};
+}
+
+// --- Coins ------------------------------------------------------------------------------------
+
+fb::Routine Screen_LevelWin::AddCoinsAfterDelay() {
+  co_await fb::WaitRealtime(kCoinCreditDelaySeconds);
+  creditCoins();
+}
+
+void Screen_LevelWin::creditCoins() {
+  if (pendingCoins_ == 0) return;
+  const int coins = pendingCoins_;
+  pendingCoins_ = 0;
+  if (AppDataManager* appData = AppDataManager::Instance.get()) appData->SetCOINS(appData->COINS() + coins);
+}
+
+// --- Buttons ----------------------------------------------------------------------------------
+
+void Screen_LevelWin::Button_RestartClicked() {
+  if (QZSceneLoader::Instance && AppDataManager::Instance)
+    QZSceneLoader::Instance->LoadScene(AppDataManager::Instance->SCENE_GAMEPLAY);
+  buttonFeedback();
+}
+
+void Screen_LevelWin::Button_NextLevelClicked() {
+  engine().time().setScale(1);
+  LevelsManager* levels = LevelsManager::Instance.get();
+  AppDataManager* appData = AppDataManager::Instance.get();
+  if (levels && appData) {
+    if (std::shared_ptr<Level> next = levels->GetNextLevel(appData->currentGameMode))
+      levels->currentSelectedLevel = std::move(next);
+    else
+      engine().log(fmt::format("Screen_LevelWin: the {} mode's stored next level is past its catalogue; the "
+                               "selected level is played again",
+                               levelTypeName(appData->currentGameMode)));
+  }
+  if (appData) LoadScene(appData->SCENE_GAMEPLAY);
+  buttonFeedback();
+}
+
+void Screen_LevelWin::Button_HomeClicked() {
+  engine().time().setScale(1);
+  if (AppDataManager::Instance) LoadScene(AppDataManager::Instance->SCENE_MAIN);
+  buttonFeedback();
+}
+
+void Screen_LevelWin::Button_DoubleCoinsClicked() {}
+
+void Screen_LevelWin::LoadScene(const std::string& sceneName) {
+  if (QZAdsManager::Instance) QZAdsManager::Instance->ShowInterstitialAd(false, {});
+  if (QZSceneLoader::Instance) QZSceneLoader::Instance->LoadScene(sceneName);
+  else engine().log("Screen_LevelWin: no QZSceneLoader; " + sceneName + " is not loaded");
+}
+
+}  // namespace game

@@ -1,0 +1,89 @@
+#include "gameplay/screen_revive.hpp"
+
+#include <string>
+
+#include "ads/qz_ads_manager.hpp"
+#include "audio_haptics/button_feedback.hpp"
+#include "level_play/app_data_manager.hpp"
+#include "level_play/game_manager.hpp"
+#include "platform/engine.hpp"
+#include "ui_framework/gui_manager.hpp"
+#include "ui_framework/qz_scene_loader.hpp"
+#include "gameplay/screen_level_failed.hpp"
+
+namespace game {
+
+namespace {
+constexpr double kNoThanksDelaySeconds = 1;
+
+bool gameAwaitsRevive() {
+  GameManager* game = GameManager::Instance.get();
+  return game && game->isLevelFailed && !game->isLevelComplete;
+}
+}  // namespace
+
+void Screen_Revive::describe(fb::TypeBuilder<Screen_Revive>& t) {
+  t.field("button_noThanks", &Screen_Revive::button_noThanks)
+      .field("text_reviveCurrencyCost", &Screen_Revive::text_reviveCurrencyCost);
+  t.op("Button_ReviveFromCurrencyClicked", &Screen_Revive::Button_ReviveFromCurrencyClicked)
+      .op("Button_ReviveFromVideoAdClicked", &Screen_Revive::Button_ReviveFromVideoAdClicked)
+      .op("Button_NoThanksClicked", &Screen_Revive::Button_NoThanksClicked)
+      .op("Button_RestartClicked", &Screen_Revive::Button_RestartClicked)
+      .op("EnableNoThanksButton", &Screen_Revive::EnableNoThanksButton);
+}
+
+FB_REGISTER_COMPONENT(Screen_Revive)
+
+void Screen_Revive::onEnable() {
+  if (button_noThanks) {
+    button_noThanks->setActive(false);
+    button_noThanks->setActive(true);
+  }
+  if (text_reviveCurrencyCost && AppDataManager::Instance)
+    text_reviveCurrencyCost->text = std::to_string(AppDataManager::Instance->reviveCurrencyCost);
+}
+
+void Screen_Revive::Button_ReviveFromCurrencyClicked() {
+  AppDataManager* appData = AppDataManager::Instance.get();
+  if (appData && appData->COINS() >= appData->reviveCurrencyCost) {
+    if (gameAwaitsRevive()) {
+      engine().time().setScale(1);
+      appData->SetCOINS(appData->COINS() - appData->reviveCurrencyCost);
+      GameManager::Instance->ReviveGame();  // its Back closes this screen
+    } else {
+      // Nothing to revive: the offer closes without taking the price.
+      engine().log("Screen_Revive: no failed level to revive; no coins taken");
+      if (GUIManager::Instance) GUIManager::Instance->Back();
+    }
+  }
+  buttonFeedback();
+}
+
+void Screen_Revive::Button_ReviveFromVideoAdClicked() {
+  if (QZAdsManager::Instance) QZAdsManager::Instance->ShowVideoAd(reviveCurrentGame, {});
+  buttonFeedback();
+}
+
+void Screen_Revive::Button_NoThanksClicked() {
+  if (GUIManager* gui = GUIManager::Instance.get()) {
+    gui->Back();
+    gui->OpenScreenExplicitly(QZScreenName::Lose);
+  }
+  buttonFeedback();
+}
+
+void Screen_Revive::Button_RestartClicked() {
+  engine().time().setScale(1);
+  buttonFeedback();
+  if (QZSceneLoader::Instance && AppDataManager::Instance)
+    QZSceneLoader::Instance->LoadScene(AppDataManager::Instance->SCENE_GAMEPLAY);
+}
+
+void Screen_Revive::EnableNoThanksButton() { startRoutine(EnableNoThanksButtonAfterDelay()); }
+
+fb::Routine Screen_Revive::EnableNoThanksButtonAfterDelay() {
+  co_await fb::WaitRealtime(kNoThanksDelaySeconds);
+  if (button_noThanks) button_noThanks->setActive(true);
+}
+
+}  // namespace game

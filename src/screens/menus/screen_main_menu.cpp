@@ -1,0 +1,179 @@
+#include "menus/screen_main_menu.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "audio_haptics/button_feedback.hpp"
+#include "audio_haptics/qz_music_manager.hpp"
+#include "audio_haptics/qz_sound_manager.hpp"
+#include "audio_haptics/qz_vibrations_manager.hpp"
+#include "level_play/app_data_manager.hpp"
+#include "platform/engine.hpp"
+#include "ui_framework/gui_manager.hpp"
+#include "ui_framework/top_bar.hpp"
+
+namespace game {
+
+namespace {
+constexpr int kDummyCoins = 100000;
+
+/// The icon of a toggle: the Image on the first child of the button's object.
+fb::Image* toggleIcon(const fb::Ref<fb::Image>& button) {
+  if (!button || button->gameObject().childCount() == 0) return nullptr;
+  return button->gameObject().child(0)->getComponent<fb::Image>();
+}
+
+void openScreen(QZScreenName name) {
+  if (GUIManager::Instance) GUIManager::Instance->OpenScreenExplicitly(name);
+}
+}  // namespace
+
+void openStorePage(const fb::Component& from, const std::string& appId) {
+  if (appId.empty()) {
+    from.engine().log("Store link: no app identifier is set; nothing opened");
+    return;
+  }
+  from.engine().app().openURL("market://details?id=" + appId);
+}
+
+void openPublisherPage(const fb::Component& from) {
+  const std::string& publisher = from.engine().app().settings().publisherName;
+  if (publisher.empty()) {
+    from.engine().log("Publisher link: no publisher name is set; nothing opened");
+    return;
+  }
+  from.engine().app().openURL("market://search?q=pub:" + fb::urlEncode(publisher));
+}
+
+void openPrivacyPolicy(const fb::Component& from) {
+  const std::string& url = from.engine().app().settings().privacyPolicyUrl;
+  if (url.empty()) {
+    from.engine().log("Privacy link: no privacy policy page is set; nothing opened");
+    return;
+  }
+  from.engine().app().openURL(url);
+}
+
+void Screen_Main::describe(fb::TypeBuilder<Screen_Main>& t) {
+  t.field("titleName", &Screen_Main::titleName)
+      .field("button_sound", &Screen_Main::button_sound)
+      .field("button_Music", &Screen_Main::button_Music)
+      .field("button_vibration", &Screen_Main::button_vibration)
+      .field("sprite_soundOn", &Screen_Main::sprite_soundOn)
+      .field("sprite_soundOff", &Screen_Main::sprite_soundOff)
+      .field("sprite_MusicOn", &Screen_Main::sprite_MusicOn)
+      .field("sprite_MusicOff", &Screen_Main::sprite_MusicOff)
+      .field("sprite_vibrationOn", &Screen_Main::sprite_vibrationOn)
+      .field("sprite_vibrationOff", &Screen_Main::sprite_vibrationOff);
+  t.op("Button_PlayClicked", &Screen_Main::Button_PlayClicked)
+      .op("Button_SettingClicked", &Screen_Main::Button_SettingClicked)
+      .op("Button_SoundOnClicked", &Screen_Main::Button_SoundOnClicked)
+      .op("Button_MusicOnClicked", &Screen_Main::Button_MusicOnClicked)
+      .op("Button_VibrationOnClicked", &Screen_Main::Button_VibrationOnClicked)
+      .op("Button_PrivacyPolicyClicked", &Screen_Main::Button_PrivacyPolicyClicked)
+      .op("Button_MoreGameClicked", &Screen_Main::Button_MoreGameClicked)
+      .op("Button_CrossPromoClicked", &Screen_Main::Button_CrossPromoClicked)
+      .op("RateGame", &Screen_Main::RateGame)
+      .op("ExitButtonClick", &Screen_Main::ExitButtonClick)
+      .op("Button_DummyAddCoins", &Screen_Main::Button_DummyAddCoins)
+      .op("UpdateUI", &Screen_Main::UpdateUI);
+}
+
+FB_REGISTER_COMPONENT(Screen_Main)
+
+void Screen_Main::onEnable() {
+  engine().time().setScale(1);
+  engine().audio().setPaused(false);
+  if (AppDataManager* appData = AppDataManager::Instance.get(); appData && appData->PRIVACY_POLICY_ID() == 0)
+    appData->isPrivacyAccept = true;
+  UpdateUI();
+  if (TopBar::Instance) {
+    TopBar::Instance->HideButtonBack();
+    if (TopBar::Instance->text_Title) TopBar::Instance->text_Title->text = titleName;
+  }
+}
+
+void Screen_Main::onDisable() {
+  if (TopBar::Instance) TopBar::Instance->ShowButtonBack();
+}
+
+void Screen_Main::Button_PlayClicked() {
+  openScreen(QZScreenName::ModeSelect);
+  buttonFeedback();
+}
+
+void Screen_Main::Button_SettingClicked() {
+  openScreen(QZScreenName::Settings);
+  buttonFeedback();
+}
+
+void Screen_Main::Button_SoundOnClicked() {
+  if (QZSoundManager* sound = QZSoundManager::Instance.get()) sound->SetSound(!sound->IsSoundEnabled());
+  UpdateUI();
+  buttonFeedback();
+}
+
+void Screen_Main::Button_MusicOnClicked() {
+  if (QZMusicManager* music = QZMusicManager::Instance.get()) music->SetMusic(!music->IsMusicEnabled());
+  UpdateUI();
+  buttonFeedback();
+}
+
+void Screen_Main::Button_VibrationOnClicked() {
+  if (QZVibrationsManager* vibrations = QZVibrationsManager::Instance.get())
+    vibrations->SetVibration(!vibrations->IsVibrationEnabled());
+  UpdateUI();
+  buttonFeedback();
+}
+
+void Screen_Main::Button_PrivacyPolicyClicked() {
+  if (AppDataManager::Instance) AppDataManager::Instance->isPrivacyAccept = false;
+  openPrivacyPolicy(*this);
+  buttonFeedback();
+}
+
+void Screen_Main::Button_MoreGameClicked() {
+  buttonFeedback();
+  openPublisherPage(*this);
+}
+
+void Screen_Main::Button_CrossPromoClicked() { openStorePage(*this, engine().app().settings().crossPromotedAppId); }
+
+void Screen_Main::RateGame() { openStorePage(*this, engine().app().appIdentifier()); }
+
+void Screen_Main::ExitButtonClick() { engine().app().quit(); }
+
+void Screen_Main::Button_DummyAddCoins() {
+  AppDataManager* appData = AppDataManager::Instance.get();
+  if (!appData) return;
+  const std::int64_t coins = std::int64_t{appData->COINS()} + kDummyCoins;
+  appData->SetCOINS(static_cast<int>(std::min<std::int64_t>(coins, std::numeric_limits<int>::max())));
+}
+
+void Screen_Main::UpdateUI() {
+  if (QZSoundManager* sound = QZSoundManager::Instance.get(); sound && button_sound) {
+    const bool on = sound->IsSoundEnabled();
+    sound->setSOUND_VOLUME(on ? 1.0f : 0.0f);
+    refreshVolumeToggle(button_sound, on, sprite_soundOn, sprite_soundOff);
+  }
+  if (QZMusicManager* music = QZMusicManager::Instance.get(); music && button_Music) {
+    const bool on = music->IsMusicEnabled();
+    music->setMUSIC_VOLUME(on ? 1.0f : 0.0f);
+    refreshVolumeToggle(button_Music, on, sprite_MusicOn, sprite_MusicOff);
+  }
+  fb::Image* icon = toggleIcon(button_vibration);
+  if (QZVibrationsManager* vibrations = QZVibrationsManager::Instance.get(); vibrations && icon)
+    icon->sprite = vibrations->IsVibrationEnabled() ? sprite_vibrationOn : sprite_vibrationOff;
+}
+
+void Screen_Main::refreshVolumeToggle(const fb::Ref<fb::Image>& button, bool enabled,
+                                      const std::shared_ptr<const fb::Sprite>& on,
+                                      const std::shared_ptr<const fb::Sprite>& off) {
+  fb::Image* icon = toggleIcon(button);
+  if (!icon) return;
+  icon->sprite = enabled ? on : off;
+  icon->setNativeSize();
+}
+
+}  // namespace game

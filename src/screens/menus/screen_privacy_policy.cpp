@@ -1,0 +1,33 @@
+#include "menus/screen_privacy_policy.hpp"
+
+#include "level_play/app_data_manager.hpp"
+#include "platform/engine.hpp"
+#include "ui_framework/gui_manager.hpp"
+
+namespace game {
+
+void Screen_PrivacyPolicy::describe(fb::TypeBuilder<Screen_PrivacyPolicy>& t) {
+  t.field("button_Accept", &Screen_PrivacyPolicy::button_Accept).field("button_Close", &Screen_PrivacyPolicy::button_Close);
+  t.op("Button_Back", &Screen_PrivacyPolicy::Button_Back);
+}
+
+FB_REGISTER_COMPONENT(Screen_PrivacyPolicy)
+
+void Screen_PrivacyPolicy::onEnable() {
+  engine().time().setScale(1);
+  AppDataManager* appData = AppDataManager::Instance.get();
+  if (!appData) {
+    engine().log("Screen_PrivacyPolicy: no AppDataManager; the showing is not recorded");
+    return;
+  }
+  appData->SetPRIVACY_POLICY_ID(1);
+  const bool accept = appData->isPrivacyAccept;
+  if (button_Accept) button_Accept->gameObject().setActive(accept);
+  if (button_Close) button_Close->gameObject().setActive(!accept);
+}
+
+void Screen_PrivacyPolicy::Button_Back() {
+  if (GUIManager::Instance) GUIManager::Instance->Back();
+}
+
+}  // namespace game

@@ -1,0 +1,60 @@
+#include "menus/screen_rating_popup.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/engine.hpp"
+#include "ui_framework/gui_manager.hpp"
+
+namespace game {
+
+namespace {
+constexpr int kLowestStoreRating = 4;
+
+void back() {
+  if (GUIManager::Instance) GUIManager::Instance->Back();
+}
+}  // namespace
+
+void Screen_RatingPopUp::describe(fb::TypeBuilder<Screen_RatingPopUp>& t) {
+  t.field("stars", &Screen_RatingPopUp::stars)
+      .field("starEmpty", &Screen_RatingPopUp::starEmpty)
+      .field("starFull", &Screen_RatingPopUp::starFull);
+  t.op("Clear", &Screen_RatingPopUp::Clear)
+      .op("Button_StarClicked", &Screen_RatingPopUp::Button_StarClicked)
+      .op("Button_NotNowClicked", &Screen_RatingPopUp::Button_NotNowClicked)
+      .op("Button_SubmitClicked", &Screen_RatingPopUp::Button_SubmitClicked);
+}
+
+FB_REGISTER_COMPONENT(Screen_RatingPopUp)
+
+void Screen_RatingPopUp::Show(std::string pbundleID) {
+  bundleID = std::move(pbundleID);
+  Clear();
+}
+
+void Screen_RatingPopUp::Clear() {
+  for (const fb::Ref<fb::Image>& star : stars)
+    if (star) star->sprite = starEmpty;
+}
+
+void Screen_RatingPopUp::Button_StarClicked(int starNumber) {
+  Clear();
+  const int filled = std::clamp(starNumber, 0, static_cast<int>(stars.size()));
+  for (int i = 0; i < filled; ++i)
+    if (fb::Image* star = stars[static_cast<std::size_t>(i)].get()) star->sprite = starFull;
+  starsGiven = starNumber;
+}
+
+void Screen_RatingPopUp::Button_NotNowClicked() { back(); }
+
+void Screen_RatingPopUp::Button_SubmitClicked() {
+  const int given = starsGiven;
+  back();
+  if (given < kLowestStoreRating) return;
+  // A popup opened by scene data alone was never told whose page to open: this app's.
+  const std::string& id = bundleID.empty() ? engine().app().appIdentifier() : bundleID;
+  engine().app().openURL("market://details?id=" + id);
+}
+
+}  // namespace game
