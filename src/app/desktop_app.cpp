@@ -47,7 +47,7 @@ class DesktopGame {
     backends.store = fb::makeSqliteStore(dir + "/progress.db", logLine);
     if (!backends.store) {
       logLine("STORE: no store can be opened in " + dir + "; progress of this run will not be kept");
-      backends.store = fb::makeMemoryStore();
+      backends.store = fb::makeMemoryStore(logLine);
     }
     backends.audio = openAudio(options.mute);
     audio_ = backends.audio.get();

@@ -16,31 +16,6 @@ namespace fb {
 namespace {
 Engine* g_current = nullptr;
 
-/// Every write to the store shows in the trace.
-class TracingStore final : public KeyValueStore {
- public:
-  TracingStore(KeyValueStore& inner, Trace*& trace) : inner_(inner), trace_(trace) {}
-  int getInt(std::string_view key, int fallback) const override { return inner_.getInt(key, fallback); }
-  float getFloat(std::string_view key, float fallback) const override { return inner_.getFloat(key, fallback); }
-  void setInt(std::string_view key, int value) override {
-    inner_.setInt(key, value);
-    if (trace_) trace_->record("store", {{"key", std::string(key)}, {"int", std::int64_t{value}}});
-  }
-  void setFloat(std::string_view key, float value) override {
-    inner_.setFloat(key, value);
-    if (trace_) trace_->record("store", {{"key", std::string(key)}, {"float", double{value}}});
-  }
-  bool hasKey(std::string_view key) const override { return inner_.hasKey(key); }
-  void deleteKey(std::string_view key) override {
-    inner_.deleteKey(key);
-    if (trace_) trace_->record("store", {{"key", std::string(key)}, {"deleted", true}});
-  }
-
- private:
-  KeyValueStore& inner_;
-  Trace*& trace_;
-};
-
 class TracingHaptics final : public HapticsDevice {
  public:
   TracingHaptics(HapticsDevice* inner, Trace*& trace) : inner_(inner), trace_(trace) {}
@@ -83,7 +58,9 @@ Engine::Engine(EngineConfig config, EngineBackends backends)
   app_ = std::make_unique<AppServices>(config_.settings, std::move(backends_.links), std::move(backends_.log));
   app_->setTrace(traceRef_);
   if (!backends_.store) backends_.store = makeMemoryStore();
-  store_ = std::make_unique<TracingStore>(*backends_.store, traceRef_);
+  backends_.store->setChangeListener([this](std::string_view key, const std::optional<StoredValue>& stored) {
+    traceStoreChange(key, stored);
+  });
   haptics_ = std::make_unique<TracingHaptics>(backends_.haptics.get(), traceRef_);
   time_.onScaleChanged = [this](float scale) {
     if (traceRef_) traceRef_->record("timeScale", {{"scale", double{scale}}});
@@ -94,6 +71,18 @@ Engine::Engine(EngineConfig config, EngineBackends backends)
   physics_ = std::make_unique<Physics>();
   input_ = std::make_unique<Input>();
   ui_ = std::make_unique<UiSystem>();
+}
+
+// Every write to the store shows in the trace.
+void Engine::traceStoreChange(std::string_view key, const std::optional<StoredValue>& stored) {
+  if (!traceRef_) return;
+  if (!stored) {
+    traceRef_->record("store", {{"key", std::string(key)}, {"deleted", true}});
+  } else if (const auto* i = std::get_if<std::int64_t>(&*stored)) {
+    traceRef_->record("store", {{"key", std::string(key)}, {"int", *i}});
+  } else {
+    traceRef_->record("store", {{"key", std::string(key)}, {"float", std::get<double>(*stored)}});
+  }
 }
 
 Engine::~Engine() {

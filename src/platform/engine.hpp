@@ -96,7 +96,7 @@ class Engine {
   Physics& physics() { return *physics_; }
   Input& input() { return *input_; }
   UiSystem& ui() { return *ui_; }
-  KeyValueStore& store() { return *store_; }
+  KeyValueStore& store() { return *backends_.store; }
   AudioDevice& audio() { return *backends_.audio; }
   HapticsDevice& haptics() { return *haptics_; }
   AdsSdk& ads() { return *backends_.ads; }
@@ -115,14 +115,15 @@ class Engine {
   void setInputHook(std::function<void(std::vector<InputEvent>&)> hook) { inputHook_ = std::move(hook); }
 
  private:
+  void traceStoreChange(std::string_view key, const std::optional<StoredValue>& stored);
+
   EngineConfig config_;
   EngineBackends backends_;
   Time time_;
   std::unique_ptr<Trace> trace_;
   Trace* traceRef_ = nullptr;  // the decorators below hold a reference to it
   std::unique_ptr<AppServices> app_;
-  std::unique_ptr<KeyValueStore> store_;      // the backend behind a tracing decorator
-  std::unique_ptr<HapticsDevice> haptics_;    // likewise
+  std::unique_ptr<HapticsDevice> haptics_;    // the backend behind a tracing decorator
   Random random_;
   World world_;
   RoutineScheduler routines_;

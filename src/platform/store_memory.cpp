@@ -1,52 +1,35 @@
-// The in-memory key-value store: a sorted map that lives as long as the store.
-#include <climits>
-#include <cmath>
+// The in-memory store backend: a sorted map that lives as long as the backend.
 #include <map>
-#include <variant>
 
 #include "platform/store.hpp"
 
 namespace fb {
 namespace {
 
-// A float read as an int rounds to the nearest integer and saturates; NaN has no integer value.
-int roundedInt(double value, int fallback) {
-  if (std::isnan(value)) return fallback;
-  if (value >= double(INT_MAX)) return INT_MAX;
-  if (value <= double(INT_MIN)) return INT_MIN;
-  return static_cast<int>(std::lround(value));
-}
-
-class MemoryStore final : public KeyValueStore {
+class MemoryBackend final : public StoreBackend {
  public:
-  int getInt(std::string_view key, int fallback) const override {
+  StoredRead read(std::string_view key) const override {
     auto found = values_.find(key);
-    if (found == values_.end()) return fallback;
-    if (auto* i = std::get_if<int>(&found->second)) return *i;
-    return roundedInt(std::get<float>(found->second), fallback);
+    if (found == values_.end()) return {};
+    return {found->second, {}};
   }
 
-  float getFloat(std::string_view key, float fallback) const override {
-    auto found = values_.find(key);
-    if (found == values_.end()) return fallback;
-    if (auto* f = std::get_if<float>(&found->second)) return *f;
-    return static_cast<float>(std::get<int>(found->second));
+  void write(std::string_view key, const StoredValue& value) override {
+    values_.insert_or_assign(std::string(key), value);
   }
 
-  void setInt(std::string_view key, int value) override { values_[std::string(key)] = value; }
-  void setFloat(std::string_view key, float value) override { values_[std::string(key)] = value; }
-  bool hasKey(std::string_view key) const override { return values_.find(key) != values_.end(); }
-
-  void deleteKey(std::string_view key) override {
+  void remove(std::string_view key) override {
     if (auto found = values_.find(key); found != values_.end()) values_.erase(found);
   }
 
+  std::string location() const override { return "memory"; }
+
  private:
-  std::map<std::string, std::variant<int, float>, std::less<>> values_;
+  std::map<std::string, StoredValue, std::less<>> values_;
 };
 
 }  // namespace
 
-std::unique_ptr<KeyValueStore> makeMemoryStore() { return std::make_unique<MemoryStore>(); }
+std::unique_ptr<StoreBackend> makeMemoryBackend() { return std::make_unique<MemoryBackend>(); }
 
 }  // namespace fb

@@ -2,6 +2,10 @@
 
 #include <sqlite3.h>
 
+#include "platform/engine.hpp"
+#include "support/engine_fixture.hpp"
+#include "support/run_binary.hpp"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -68,40 +72,79 @@ void runSql(const std::string& path, const std::string& sql) {
   ASSERT_EQ(code, SQLITE_OK) << message;
 }
 
+/// The first column of each row `sql` gives, as text.
+std::vector<std::string> queryRows(const std::string& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  std::vector<std::string> rows;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK) {
+      while (sqlite3_step(statement) == SQLITE_ROW) {
+        const unsigned char* text = sqlite3_column_text(statement, 0);
+        rows.emplace_back(text ? reinterpret_cast<const char*>(text) : "NULL");
+      }
+    }
+    sqlite3_finalize(statement);
+  }
+  sqlite3_close(db);
+  return rows;
+}
+
 // --- Behaviour every store shares -------------------------------------------------------------
 
-struct StoreBackend {
+struct BackendCase {
   const char* name;
-  std::unique_ptr<KeyValueStore> (*make)(const TempFolder& folder);
+  std::unique_ptr<StoreBackend> (*make)(const TempFolder& folder);
 };
 
-void PrintTo(const StoreBackend& backend, std::ostream* out) { *out << backend.name; }
+void PrintTo(const BackendCase& backend, std::ostream* out) { *out << backend.name; }
 
-class AnyStoreTest : public testing::TestWithParam<StoreBackend> {
+/// The front over one backend; `plant` puts a raw value in the backend, as an edit outside the game would.
+class AnyStoreTest : public testing::TestWithParam<BackendCase> {
  protected:
+  void SetUp() override {
+    std::unique_ptr<StoreBackend> backend = GetParam().make(folder_);
+    ASSERT_NE(backend, nullptr);
+    backend_ = backend.get();
+    store_ = std::make_unique<KeyValueStore>(std::move(backend), [this](const std::string& line) { log_.push_back(line); });
+    store_->setChangeListener([this](std::string_view key, const std::optional<StoredValue>& stored) {
+      changes_.emplace_back(std::string(key), stored);
+    });
+  }
+  void plant(const std::string& key, StoredValue value) { backend_->write(key, value); }
+  std::vector<std::string> logLinesAbout(const std::string& key) const {
+    std::vector<std::string> lines;
+    for (const std::string& line : log_) {
+      if (line.find("\"" + key + "\"") != std::string::npos) lines.push_back(line);
+    }
+    return lines;
+  }
+
   TempFolder folder_;
-  std::unique_ptr<KeyValueStore> store_ = GetParam().make(folder_);
+  StoreBackend* backend_ = nullptr;
+  std::unique_ptr<KeyValueStore> store_;
+  std::vector<std::string> log_;
+  std::vector<std::pair<std::string, std::optional<StoredValue>>> changes_;
 };
 
-const StoreBackend kBackends[] = {
-    {"Memory", [](const TempFolder&) { return makeMemoryStore(); }},
-    {"Sqlite", [](const TempFolder& folder) { return makeSqliteStore(folder.file("save.db"), {}); }},
+const BackendCase kBackends[] = {
+    {"Memory", [](const TempFolder&) { return makeMemoryBackend(); }},
+    {"Sqlite", [](const TempFolder& folder) { return makeSqliteBackend(folder.file("save.db"), {}); }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Backends, AnyStoreTest, testing::ValuesIn(kBackends),
                          [](const auto& param) { return std::string(param.param.name); });
 
 TEST_P(AnyStoreTest, MissingKeyReadsTheFallback) {
-  ASSERT_NE(store_, nullptr);
   EXPECT_FALSE(store_->hasKey("level1_best"));
   EXPECT_EQ(store_->getInt("level1_best"), 0);
   EXPECT_EQ(store_->getInt("level1_best", 7), 7);
   EXPECT_EQ(store_->getFloat("volume"), 0.0f);
   EXPECT_EQ(store_->getFloat("volume", 0.8f), 0.8f);
+  EXPECT_THAT(log_, testing::IsEmpty());
 }
 
 TEST_P(AnyStoreTest, EachKeyKeepsItsOwnValue) {
-  ASSERT_NE(store_, nullptr);
   using namespace std::string_literals;
   struct IntCase {
     std::string key;
@@ -113,8 +156,8 @@ TEST_P(AnyStoreTest, EachKeyKeepsItsOwnValue) {
       {"niveau_é_ключ", 0},     {"a", 11},       {"a\0b"s, 12},
   };
   const std::vector<std::pair<std::string, float>> floats = {
-      {"volume", 0.1f}, {"sensitivity", -3.75f}, {"huge", 1e30f},
-      {"tiny", FLT_TRUE_MIN}, {"endless", std::numeric_limits<float>::infinity()},
+      {"volume", 0.1f}, {"sensitivity", -3.75f}, {"huge", 1e30f},     {"tiny", FLT_TRUE_MIN},
+      {"largest", FLT_MAX}, {"lowest", -FLT_MAX},
   };
   for (const auto& [key, value] : ints) store_->setInt(key, value);
   for (const auto& [key, value] : floats) store_->setFloat(key, value);
@@ -124,10 +167,10 @@ TEST_P(AnyStoreTest, EachKeyKeepsItsOwnValue) {
     EXPECT_EQ(store_->getInt(key, 99), value) << key;
   }
   for (const auto& [key, value] : floats) EXPECT_EQ(store_->getFloat(key, 99), value) << key;
+  EXPECT_THAT(log_, testing::IsEmpty());
 }
 
 TEST_P(AnyStoreTest, WritingAgainReplacesValueAndKind) {
-  ASSERT_NE(store_, nullptr);
   store_->setInt("best", 5);
   store_->setInt("best", 6);
   EXPECT_EQ(store_->getInt("best"), 6);
@@ -138,23 +181,107 @@ TEST_P(AnyStoreTest, WritingAgainReplacesValueAndKind) {
   EXPECT_EQ(store_->getFloat("best"), 4.0f);
 }
 
-TEST_P(AnyStoreTest, ReadingTheOtherKindConverts) {
-  ASSERT_NE(store_, nullptr);
-  struct Case {
-    float stored;
-    int asInt;
-  };
-  const Case cases[] = {{2.4f, 2}, {2.6f, 3}, {-2.6f, -3}, {1e20f, INT_MAX}, {-1e20f, INT_MIN}};
-  for (const Case& c : cases) {
-    store_->setFloat("value", c.stored);
-    EXPECT_EQ(store_->getInt("value", 99), c.asInt) << c.stored;
+struct StoredCase {
+  const char* name;
+  StoredValue stored;
+  std::optional<int> asInt;      // nullopt: the read gives the fallback
+  std::optional<float> asFloat;  // likewise
+  bool logged;
+};
+
+constexpr std::int64_t kIntRange = std::int64_t{1} << 31;
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+// Whatever a backend holds, the front reads it one way: as written, converted, or as absent.
+const StoredCase kStoredCases[] = {
+    {"IntAsItself", std::int64_t{-42}, -42, -42.0f, false},
+    {"IntMax", kIntRange - 1, INT_MAX, 2147483648.0f, false},
+    {"IntMin", -kIntRange, INT_MIN, -2147483648.0f, false},
+    {"IntToNearestFloat", std::int64_t{16777217}, 16777217, 16777216.0f, false},
+    {"FloatBelowHalfRoundsDown", double{2.4f}, 2, 2.4f, false},
+    {"FloatHalfRoundsAwayFromZero", 2.5, 3, 2.5f, false},
+    {"NegativeHalfRoundsAwayFromZero", -2.5, -3, -2.5f, false},
+    {"NegativeFloatRoundsToNearest", double{-2.6f}, -3, -2.6f, false},
+    {"LargestFloatBelowTheIntRange", double{2147483520.0f}, 2147483520, 2147483520.0f, false},
+    {"FloatAtIntMin", -2147483648.0, INT_MIN, -2147483648.0f, false},
+    {"DoubleReadsAsNearestFloat", 0.1, 0, 0.1f, false},
+    // A float that is a fine float but has no int value: only the int read falls back.
+    {"FloatJustPastIntMax", 2147483648.0, std::nullopt, 2147483648.0f, true},
+    {"FloatJustPastIntMin", -2147483904.0, std::nullopt, -2147483904.0f, true},
+    {"HugeFloat", double{1e20f}, std::nullopt, 1e20f, true},
+    // Values the front never writes, as an edit of the file could leave them.
+    {"IntJustPastTheRange", kIntRange, std::nullopt, std::nullopt, true},
+    {"IntJustBelowTheRange", -kIntRange - 1, std::nullopt, std::nullopt, true},
+    {"PlusInfinity", kInfinity, std::nullopt, std::nullopt, true},
+    {"MinusInfinity", -kInfinity, std::nullopt, std::nullopt, true},
+    {"BeyondTheFloatRange", 1e300, std::nullopt, std::nullopt, true},
+};
+
+TEST_P(AnyStoreTest, EveryStoredValueReadsOneWay) {
+  for (const StoredCase& c : kStoredCases) {
+    SCOPED_TRACE(c.name);
+    plant(c.name, c.stored);
+    for (int round = 0; round < 2; ++round) {
+      EXPECT_EQ(store_->getInt(c.name, 99), c.asInt.value_or(99));
+      EXPECT_EQ(store_->getFloat(c.name, 99.5f), c.asFloat.value_or(99.5f));
+      EXPECT_EQ(store_->hasKey(c.name), c.asFloat.has_value());
+    }
+    // A bad value is logged on the first read that meets it, not on every read.
+    EXPECT_EQ(logLinesAbout(c.name).size(), c.logged ? 1u : 0u);
   }
-  store_->setInt("count", -42);
-  EXPECT_EQ(store_->getFloat("count"), -42.0f);
+  EXPECT_THAT(changes_, testing::IsEmpty());
+}
+
+TEST_P(AnyStoreTest, ABadValueIsLoggedAgainOnlyAfterTheKeyIsWritten) {
+  plant("coins", kIntRange);
+  store_->getInt("coins");
+  store_->getInt("coins");
+  store_->setInt("coins", 10);
+  EXPECT_EQ(store_->getInt("coins"), 10);
+  plant("coins", kIntRange);
+  store_->getInt("coins");
+
+  ASSERT_EQ(log_.size(), 2u);
+  EXPECT_THAT(log_[0], HasSubstr("2147483648"));
+  EXPECT_THAT(log_[0], HasSubstr("\"coins\""));
+}
+
+TEST_P(AnyStoreTest, ANonFiniteFloatIsRefusedAndTheKeyKeepsItsValue) {
+  const float refused[] = {std::nanf(""), std::numeric_limits<float>::infinity(),
+                           -std::numeric_limits<float>::infinity()};
+  for (float value : refused) {
+    SCOPED_TRACE(value);
+    store_->setFloat("volume", 0.5f);
+    store_->setInt("coins", 7);
+    changes_.clear();
+    log_.clear();
+
+    store_->setFloat("volume", value);
+    store_->setFloat("coins", value);
+    store_->setFloat("never_written", value);
+
+    EXPECT_EQ(store_->getFloat("volume"), 0.5f);
+    EXPECT_EQ(store_->getInt("coins"), 7);
+    EXPECT_FALSE(store_->hasKey("never_written"));
+    EXPECT_THAT(changes_, testing::IsEmpty()) << "a refused write is not reported as a change";
+    EXPECT_EQ(logLinesAbout("volume").size(), 1u);
+    EXPECT_EQ(logLinesAbout("coins").size(), 1u);
+    EXPECT_EQ(logLinesAbout("never_written").size(), 1u);
+  }
+}
+
+TEST_P(AnyStoreTest, ChangesAreReportedAsStored) {
+  store_->setInt("coins", -3);
+  store_->setFloat("volume", 0.1f);
+  store_->deleteKey("coins");
+
+  using Change = std::pair<std::string, std::optional<StoredValue>>;
+  EXPECT_THAT(changes_, testing::ElementsAre(Change{"coins", StoredValue{std::int64_t{-3}}},
+                                              Change{"volume", StoredValue{double{0.1f}}},
+                                              Change{"coins", std::nullopt}));
 }
 
 TEST_P(AnyStoreTest, DeleteRemovesOnlyThatKey) {
-  ASSERT_NE(store_, nullptr);
   store_->setInt("a", 1);
   store_->setFloat("b", 2);
   store_->deleteKey("a");
@@ -163,6 +290,25 @@ TEST_P(AnyStoreTest, DeleteRemovesOnlyThatKey) {
   EXPECT_FALSE(store_->hasKey("a"));
   EXPECT_EQ(store_->getInt("a", 9), 9);
   EXPECT_EQ(store_->getFloat("b"), 2.0f);
+}
+
+// --- The store in the engine ------------------------------------------------------------------
+
+class EngineStoreTest : public test::EngineTest {};
+
+TEST_F(EngineStoreTest, TheTraceShowsEachAcceptedChangeAndTheLogEachRefusal) {
+  KeyValueStore& store = engine().store();
+  store.setInt("COINS", 600);
+  store.setFloat("SOUND_VOLUME", 0.25f);
+  store.setFloat("SOUND_VOLUME", std::nanf(""));
+  store.deleteKey("COINS");
+
+  EXPECT_THAT(test::traceLines(trace(), {"\"event\":\"store\""}),
+              testing::ElementsAre(R"({"event":"store","frame":0,"int":600,"key":"COINS","t":0.0})",
+                                   R"({"event":"store","float":0.25,"frame":0,"key":"SOUND_VOLUME","t":0.0})",
+                                   R"({"deleted":true,"event":"store","frame":0,"key":"COINS","t":0.0})"));
+  ASSERT_EQ(logLines().size(), 1u);
+  EXPECT_THAT(logLines()[0], HasSubstr("\"SOUND_VOLUME\""));
 }
 
 // --- The SQLite file ---------------------------------------------------------------------------
@@ -313,25 +459,63 @@ TEST_F(SqliteStoreTest, UnwritableLocationGivesNullAndALogLine) {
   EXPECT_THAT(log_[0], HasSubstr(path_));
 }
 
-TEST_F(SqliteStoreTest, NaNIsRefusedAndTheEarlierValueKept) {
-  auto store = open();
-  store->setFloat("volume", 0.5f);
-  store->setFloat("volume", std::nanf(""));
+struct EditCase {
+  const char* name;
+  const char* sql;  // run on a file whose "coins" row holds the int 10
+};
 
-  EXPECT_EQ(store->getFloat("volume"), 0.5f);
-  ASSERT_EQ(log_.size(), 1u);
-  EXPECT_THAT(log_[0], HasSubstr("\"volume\""));
-}
+void PrintTo(const EditCase& c, std::ostream* out) { *out << c.name; }
 
-TEST_F(SqliteStoreTest, AValueEditedToTheWrongTypeReadsTheDefaultWithALogLine) {
+class SqliteEditedValueTest : public SqliteStoreTest, public testing::WithParamInterface<EditCase> {};
+
+const EditCase kEdits[] = {
+    {"TextInAnIntRow", "UPDATE kv SET value = 'lots' WHERE key = 'coins'"},
+    {"RealInAnIntRow", "UPDATE kv SET value = 2.5 WHERE key = 'coins'"},
+    {"BlobInAFloatRow", "UPDATE kv SET kind = 'float', value = x'00ff' WHERE key = 'coins'"},
+    {"IntBeyond32Bits", "UPDATE kv SET value = 4294967296 WHERE key = 'coins'"},
+    {"InfiniteFloat", "UPDATE kv SET kind = 'float', value = 9e999 WHERE key = 'coins'"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Edits, SqliteEditedValueTest, testing::ValuesIn(kEdits),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST_P(SqliteEditedValueTest, ReadsAsAbsentWithOneLogLineAndIsLeftInTheFile) {
   open()->setInt("coins", 10);
-  runSql(path_, "UPDATE kv SET value = 'lots' WHERE key = 'coins'");
+  runSql(path_, GetParam().sql);
 
   auto store = open();
   ASSERT_NE(store, nullptr);
   EXPECT_EQ(store->getInt("coins", -1), -1);
+  EXPECT_EQ(store->getFloat("coins", -1), -1.0f);
+  EXPECT_FALSE(store->hasKey("coins"));
   ASSERT_EQ(log_.size(), 1u);
   EXPECT_THAT(log_[0], HasSubstr("\"coins\""));
+  EXPECT_THAT(log_[0], HasSubstr(path_));
+  EXPECT_EQ(queryRows(path_, "SELECT count(*) FROM kv WHERE key = 'coins'"), std::vector<std::string>{"1"});
+}
+
+// Save files written before the store had a front must read the same, and new writes keep their format.
+TEST_F(SqliteStoreTest, TheFileFormatIsUnchanged) {
+  fs::create_directories(fs::path(path_).parent_path());
+  runSql(path_,
+         "CREATE TABLE kv (key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL CHECK (kind IN ('int', 'float')),"
+         " value NOT NULL) WITHOUT ROWID; PRAGMA user_version = 1;"
+         "INSERT INTO kv VALUES ('COINS', 'int', 1500), ('SOUND_VOLUME', 'float', 0.25),"
+         " ('PCLevel2TimeCompleted', 'float', 41.5), ('NextPCLevel', 'int', 3);");
+  {
+    auto store = open();
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->getInt("COINS"), 1500);
+    EXPECT_EQ(store->getFloat("SOUND_VOLUME"), 0.25f);
+    EXPECT_EQ(store->getFloat("PCLevel2TimeCompleted"), 41.5f);
+    EXPECT_EQ(store->getInt("NextPCLevel"), 3);
+    store->setInt("COINS", 1400);
+    store->setFloat("MUSIC_VOLUME", 0.1f);
+  }
+  EXPECT_THAT(queryRows(path_, "SELECT key || ' ' || kind || ' ' || typeof(value) || ' ' || value FROM kv"
+                               " WHERE key IN ('COINS', 'MUSIC_VOLUME') ORDER BY key"),
+              testing::ElementsAre("COINS int integer 1400", "MUSIC_VOLUME float real 0.100000001490116"));
+  EXPECT_THAT(log_, testing::IsEmpty());
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ void EngineTest::restart(const std::string& contentDir, std::unique_ptr<KeyValue
   trace_.str({});
   logStorage().clear();
   EngineBackends backends;
-  backends.store = store ? std::move(store) : makeMemoryStore();
+  backends.store = store ? std::move(store) : makeMemoryStore([](const std::string& line) { logStorage().push_back(line); });
   backends.audio = std::make_unique<SilentAudioDevice>();
   backends.haptics = std::make_unique<RecordingHaptics>();
   backends.ads = std::make_unique<ScriptedAdsSdk>();

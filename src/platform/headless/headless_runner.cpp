@@ -25,9 +25,9 @@ constexpr double kDefaultSeconds = 10;
 constexpr double kAfterLastStep = 1;
 
 std::unique_ptr<KeyValueStore> openStore(const std::string& dataDir) {
-  if (dataDir.empty()) return makeMemoryStore();
-  return makeSqliteStore((std::filesystem::path(dataDir) / "progress.db").string(),
-                         [](const std::string& line) { std::cerr << line << '\n'; });
+  auto log = [](const std::string& line) { std::cerr << line << '\n'; };
+  if (dataDir.empty()) return makeMemoryStore(log);
+  return makeSqliteStore((std::filesystem::path(dataDir) / "progress.db").string(), log);
 }
 }  // namespace
 

@@ -1,4 +1,4 @@
-// The key-value store in one SQLite file.
+// The store backend in one SQLite file: it keeps rows and reads them back; the front judges them.
 //
 // Durability: the file runs in WAL mode with synchronous=FULL. Each set is its own autocommit
 // transaction, and SQLite syncs the WAL before the commit returns, so a value survives a crash
@@ -6,10 +6,7 @@
 // could lose the last writes; the rollback journal would need several syncs per write.)
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <array>
-#include <climits>
-#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -26,7 +23,7 @@ namespace fb {
 namespace {
 
 namespace fs = std::filesystem;
-using Log = std::function<void(const std::string&)>;
+using Log = StoreLog;
 
 constexpr int kSchemaVersion = 1;
 constexpr const char* kCreateTable =
@@ -223,89 +220,66 @@ std::optional<std::string> moveAside(const std::string& path, std::string& error
   return std::nullopt;
 }
 
-// A float read as an int rounds to the nearest integer and saturates; NaN has no integer value.
-int roundedInt(double value, int fallback) {
-  if (std::isnan(value)) return fallback;
-  if (value >= double(INT_MAX)) return INT_MAX;
-  if (value <= double(INT_MIN)) return INT_MIN;
-  return static_cast<int>(std::lround(value));
-}
-
-class SqliteStore final : public KeyValueStore {
+class SqliteBackend final : public StoreBackend {
  public:
-  SqliteStore(CheckedDb checked, std::string path, Log log)
+  SqliteBackend(CheckedDb checked, std::string path, Log log)
       : db_(std::move(checked.db)), statements_(std::move(checked.statements)), path_(std::move(path)),
         log_(std::move(log)) {}
 
-  int getInt(std::string_view key, int fallback) const override {
-    auto stored = lookup(key);
-    if (!stored) return fallback;
-    if (auto* i = std::get_if<std::int64_t>(&*stored)) return static_cast<int>(std::clamp<std::int64_t>(*i, INT_MIN, INT_MAX));
-    return roundedInt(std::get<double>(*stored), fallback);
-  }
-
-  float getFloat(std::string_view key, float fallback) const override {
-    auto stored = lookup(key);
-    if (!stored) return fallback;
-    if (auto* i = std::get_if<std::int64_t>(&*stored)) return static_cast<float>(*i);
-    return static_cast<float>(std::get<double>(*stored));
-  }
-
-  void setInt(std::string_view key, int value) override {
-    StatementUse use(statements_.upsert.get());
+  StoredRead read(std::string_view key) const override {
+    StatementUse use(statements_.select.get());
     bindKey(use, key);
-    sqlite3_bind_text(use.get(), 2, "int", -1, SQLITE_STATIC);
-    sqlite3_bind_int64(use.get(), 3, value);
-    finish(use, "write", key);
-  }
-
-  void setFloat(std::string_view key, float value) override {
-    if (std::isnan(value)) {
-      report(fmt::format("store: refused to write NaN to key {:?} in {}; it keeps its earlier value", std::string(key), path_));
-      return;
+    int code = sqlite3_step(use.get());
+    if (code == SQLITE_DONE) return {};
+    if (code != SQLITE_ROW) {
+      reportError("read", key, code);
+      return {};
     }
+    const unsigned char* kindText = sqlite3_column_text(use.get(), 0);
+    std::string_view kind = kindText ? reinterpret_cast<const char*>(kindText) : "";
+    int type = sqlite3_column_type(use.get(), 1);
+    if (kind == "int" && type == SQLITE_INTEGER) return {StoredValue{sqlite3_column_int64(use.get(), 1)}, {}};
+    if (kind == "float" && (type == SQLITE_FLOAT || type == SQLITE_INTEGER)) {
+      return {StoredValue{sqlite3_column_double(use.get(), 1)}, {}};
+    }
+    return {std::nullopt, fmt::format("a {} value in a row of kind {}", typeName(type), kind)};
+  }
+
+  void write(std::string_view key, const StoredValue& value) override {
     StatementUse use(statements_.upsert.get());
     bindKey(use, key);
-    sqlite3_bind_text(use.get(), 2, "float", -1, SQLITE_STATIC);
-    sqlite3_bind_double(use.get(), 3, value);
+    if (const auto* i = std::get_if<std::int64_t>(&value)) {
+      sqlite3_bind_text(use.get(), 2, "int", -1, SQLITE_STATIC);
+      sqlite3_bind_int64(use.get(), 3, *i);
+    } else {
+      sqlite3_bind_text(use.get(), 2, "float", -1, SQLITE_STATIC);
+      sqlite3_bind_double(use.get(), 3, std::get<double>(value));
+    }
     finish(use, "write", key);
   }
 
-  bool hasKey(std::string_view key) const override { return lookup(key).has_value(); }
-
-  void deleteKey(std::string_view key) override {
+  void remove(std::string_view key) override {
     StatementUse use(statements_.remove.get());
     bindKey(use, key);
     finish(use, "delete", key);
   }
 
- private:
-  using Stored = std::variant<std::int64_t, double>;
+  std::string location() const override { return path_; }
 
+ private:
   static void bindKey(const StatementUse& use, std::string_view key) {
     // An empty view may have no data pointer, which SQLite would bind as NULL rather than "".
     sqlite3_bind_text(use.get(), 1, key.empty() ? "" : key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
   }
 
-  std::optional<Stored> lookup(std::string_view key) const {
-    StatementUse use(statements_.select.get());
-    bindKey(use, key);
-    int code = sqlite3_step(use.get());
-    if (code == SQLITE_DONE) return std::nullopt;
-    if (code != SQLITE_ROW) {
-      reportError("read", key, code);
-      return std::nullopt;
+  static const char* typeName(int type) {
+    switch (type) {
+      case SQLITE_INTEGER: return "integer";
+      case SQLITE_FLOAT: return "real";
+      case SQLITE_TEXT: return "text";
+      case SQLITE_BLOB: return "blob";
+      default: return "null";
     }
-    const unsigned char* kindText = sqlite3_column_text(use.get(), 0);
-    std::string_view kind = kindText ? reinterpret_cast<const char*>(kindText) : "";
-    int type = sqlite3_column_type(use.get(), 1);
-    if (kind == "int" && type == SQLITE_INTEGER) return Stored{sqlite3_column_int64(use.get(), 1)};
-    if (kind == "float" && (type == SQLITE_FLOAT || type == SQLITE_INTEGER)) {
-      return Stored{sqlite3_column_double(use.get(), 1)};
-    }
-    report(fmt::format("store: key {:?} in {} holds a value that is not a stored {}; reading the default",
-                       std::string(key), path_, kind));
-    return std::nullopt;
   }
 
   void finish(const StatementUse& use, const char* action, std::string_view key) {
@@ -314,12 +288,10 @@ class SqliteStore final : public KeyValueStore {
   }
 
   void reportError(const char* action, std::string_view key, int code) const {
-    report(fmt::format("store: cannot {} key {:?} in {}: {} ({})", action, std::string(key), path_,
+    if (log_) {
+      log_(fmt::format("store: cannot {} key {:?} in {}: {} ({})", action, std::string(key), path_,
                        sqlite3_errmsg(db_.get()), sqlite3_errstr(code)));
-  }
-
-  void report(const std::string& line) const {
-    if (log_) log_(line);
+    }
   }
 
   DbPtr db_;  // declared first: the statements are finalized before it closes
@@ -330,7 +302,7 @@ class SqliteStore final : public KeyValueStore {
 
 }  // namespace
 
-std::unique_ptr<KeyValueStore> makeSqliteStore(const std::string& path, const Log& log) {
+std::unique_ptr<StoreBackend> makeSqliteBackend(const std::string& path, const Log& log) {
   auto report = [&](const std::string& line) {
     if (log) log(line);
   };
@@ -339,7 +311,7 @@ std::unique_ptr<KeyValueStore> makeSqliteStore(const std::string& path, const Lo
     return nullptr;
   }
   CheckedDb checked = openChecked(path);
-  if (checked.db) return std::make_unique<SqliteStore>(std::move(checked), path, log);
+  if (checked.db) return std::make_unique<SqliteBackend>(std::move(checked), path, log);
 
   if (!anyFileExists(path)) {
     report(fmt::format("store: cannot create {}: {}", path, checked.problem));
@@ -355,9 +327,14 @@ std::unique_ptr<KeyValueStore> makeSqliteStore(const std::string& path, const Lo
   report(fmt::format("store: {} is not usable ({}); moved it to {} and started an empty store", path,
                      checked.problem, *aside));
   CheckedDb fresh = openChecked(path);
-  if (fresh.db) return std::make_unique<SqliteStore>(std::move(fresh), path, log);
+  if (fresh.db) return std::make_unique<SqliteBackend>(std::move(fresh), path, log);
   report(fmt::format("store: cannot create {}: {}", path, fresh.problem));
   return nullptr;
+}
+
+std::unique_ptr<KeyValueStore> makeSqliteStore(const std::string& path, const Log& log) {
+  std::unique_ptr<StoreBackend> backend = makeSqliteBackend(path, log);
+  return backend ? std::make_unique<KeyValueStore>(std::move(backend), log) : nullptr;
 }
 
 }  // namespace fb
