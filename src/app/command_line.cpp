@@ -35,7 +35,6 @@ std::string usage() {
 
 std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string& error) {
   CommandLine cl;
-  cl.run.contentDir = FIXBENCH_SOURCE_DIR "/content";
   using Setter = std::function<bool(const std::string&)>;
   const std::map<std::string, Setter> withValue = {
       {"--content", [&](const std::string& v) { cl.run.contentDir = v; return !v.empty(); }},

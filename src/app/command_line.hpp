@@ -10,7 +10,7 @@ namespace app {
 struct CommandLine {
   bool headless = false;
   bool help = false;
-  fb::HeadlessOptions run;  // content, scene, script, trace, seconds, fps, data dir, seed
+  fb::HeadlessOptions run;  // content, scene, script, data dir, seed; trace, seconds, fps
   int windowWidth = 1280;
   int windowHeight = 720;
   bool fullscreen = false;

@@ -1,24 +1,19 @@
 #include "app/desktop_app.hpp"
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <iostream>
 #include <thread>
 
-#include "platform/data.hpp"
 #include "platform/desktop/desktop_haptics.hpp"
 #include "platform/desktop/desktop_window.hpp"
 #include "platform/desktop/sdl_audio.hpp"
 #include "platform/desktop/test_ads.hpp"
 #include "platform/desktop/xdg_links.hpp"
 #include "platform/engine.hpp"
-#include "platform/headless/input_script.hpp"
 #include "platform/headless/recording_links.hpp"
 #include "platform/headless/script_player.hpp"
 #include "platform/headless/silent_audio.hpp"
-#include "platform/scene.hpp"
-#include "platform/settings.hpp"
+#include "platform/headless/startup.hpp"
 
 namespace app {
 
@@ -28,52 +23,38 @@ using Clock = std::chrono::steady_clock;
 // A frame that took longer (a stall, a debugger) counts as this long, so timers do not leap.
 constexpr double kLongestFrame = 0.1;
 
-std::string dataDirectory(const std::string& chosen) {
-  if (!chosen.empty()) return chosen;
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/fixbench";
-  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/fixbench";
-  return ".fixbench";
-}
-
 void logLine(const std::string& line) { std::cerr << line << '\n'; }
 
 /// The window, the engine and its desktop backends, and the loop that drives them.
 class DesktopGame {
  public:
-  DesktopGame(const CommandLine& options, fb::DesktopWindow& window, fb::GameSettings settings)
-      : options_(options), window_(window) {
-    fb::EngineBackends backends;
-    std::string dir = dataDirectory(options.run.dataDir);
-    backends.store = fb::makeSqliteStore(dir + "/progress.db", logLine);
-    if (!backends.store) {
-      logLine("STORE: no store can be opened in " + dir + "; progress of this run will not be kept");
-      backends.store = fb::makeMemoryStore(logLine);
-    }
-    backends.audio = openAudio(options.mute);
-    audio_ = backends.audio.get();
+  DesktopGame(const CommandLine& options, fb::DesktopWindow& window) : options_(options), window_(window) {}
+
+  /// Builds the engine over the desktop devices and loads the first scene; "" or what failed.
+  std::string start(const fb::StartupPlan& plan) {
+    fb::FrontEnd frontEnd;
+    fb::EngineBackends& devices = frontEnd.devices;
+    devices.audio = openAudio(options_.mute);
+    audio_ = devices.audio.get();
     auto haptics = std::make_unique<fb::DesktopHaptics>(logLine);
     haptics_ = haptics.get();
-    backends.haptics = std::move(haptics);
-    auto ads = std::make_unique<fb::TestAdsSdk>(settings, options.run.seed, logLine);
+    devices.haptics = std::move(haptics);
+    auto ads = std::make_unique<fb::TestAdsSdk>(plan.settings, plan.seed, logLine);
     ads_ = ads.get();
-    backends.ads = std::move(ads);
-    backends.links = std::make_unique<fb::XdgLinkOpener>(logLine);
-    backends.log = std::make_unique<fb::StderrLogSink>();
-    fb::EngineConfig config;
-    config.contentDir = options.run.contentDir;
-    config.settings = std::move(settings);
-    config.seed = options.run.seed;
-    config.screenSize = window.drawableSize();
-    engine_ = std::make_unique<fb::Engine>(std::move(config), std::move(backends));
+    devices.ads = std::move(ads);
+    devices.links = std::make_unique<fb::XdgLinkOpener>(logLine);
+    devices.log = std::make_unique<fb::StderrLogSink>();
+    frontEnd.config.screenSize = window_.drawableSize();
+    frontEnd.log = logLine;
+    std::string error;
+    engine_ = fb::startEngine(plan, std::move(frontEnd), error);
+    if (!engine_) return error;
+    return fb::loadFirstScene(*engine_, plan);
   }
 
-  int run(const std::string& scene, std::vector<fb::ScriptStep> steps) {
-    if (std::string error = engine_->scenes().loadSceneNow(scene); !error.empty()) {
-      std::cerr << "fixbench: " << error << '\n';
-      return 1;
-    }
-    fb::ScriptPlayer player(*engine_, std::move(steps), options_.run.scriptPath, nullptr);
-    if (!options_.run.scriptPath.empty()) player.attach();
+  int run(fb::StartupPlan& plan) {
+    fb::ScriptPlayer player(*engine_, std::move(plan.script), plan.scriptPath, nullptr);
+    if (!plan.scriptPath.empty()) player.attach();
     Clock::time_point last = Clock::now();
     while (!quit_) {
       Clock::time_point start = Clock::now();
@@ -144,10 +125,7 @@ class DesktopGame {
 
   int saveScreenshot() {
     std::string error;
-    if (!window_.saveScreenshot(options_.screenshot, error)) {
-      std::cerr << "fixbench: " << error << '\n';
-      return 1;
-    }
+    if (!window_.saveScreenshot(options_.screenshot, error)) return fb::reportFailure(error);
     return 0;
   }
 
@@ -165,35 +143,20 @@ class DesktopGame {
 }  // namespace
 
 int runDesktop(const CommandLine& options) {
-  fb::GameSettings settings;
-  std::vector<fb::ScriptStep> steps;
-  try {
-    settings = fb::loadGameSettings(options.run.contentDir + "/settings.json");
-    if (!options.run.scriptPath.empty()) {
-      std::string error;
-      if (!fb::parseInputScript(fb::readTextFile(options.run.scriptPath), options.run.scriptPath, steps, error)) {
-        std::cerr << "fixbench: " << error << '\n';
-        return 1;
-      }
-    }
-  } catch (const fb::ContentError& e) {
-    std::cerr << "fixbench: " << e.what() << '\n';
-    return 1;
-  }
   std::string error;
+  std::optional<fb::StartupPlan> plan = fb::planStartup(options.run, fb::ProgressOwner::Player, error);
+  if (!plan) return fb::reportFailure(error);
   fb::DesktopWindowOptions windowOptions;
   windowOptions.width = options.windowWidth;
   windowOptions.height = options.windowHeight;
   windowOptions.fullscreen = options.fullscreen;
   auto window = fb::DesktopWindow::create(windowOptions, error);
-  if (!window) {
-    std::cerr << "fixbench: cannot open the game window: " << error
-              << "\n(run with --headless to play without a window)\n";
-    return 1;
-  }
-  std::string scene = options.run.scene.empty() ? settings.firstScene : options.run.scene;
-  DesktopGame game(options, *window, std::move(settings));
-  return game.run(scene, std::move(steps));
+  if (!window)
+    return fb::reportFailure("cannot open the game window: " + error +
+                             "\n(run with --headless to play without a window)");
+  DesktopGame game(options, *window);
+  if (error = game.start(*plan); !error.empty()) return fb::reportFailure(error);
+  return game.run(*plan);
 }
 
 }  // namespace app

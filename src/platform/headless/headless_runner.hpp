@@ -1,20 +1,17 @@
 #pragma once
 // Runs the game without a window on the virtual clock: tests, bots and benchmarks.
-#include <cstdint>
 #include <optional>
 #include <string>
 
+#include "platform/headless/startup.hpp"
+
 namespace fb {
 
-struct HeadlessOptions {
-  std::string contentDir;
-  std::string scene;       // empty: the settings' first scene
-  std::string scriptPath;  // empty: no script
-  std::string tracePath;   // empty: no trace; "-" for standard output
+/// The shared start-up options (content, scene, script, data dir, seed) and the headless loop's own.
+struct HeadlessOptions : StartupOptions {
+  std::string tracePath;  // empty: no trace; "-" for standard output
   std::optional<double> seconds;
   int fps = 60;
-  std::string dataDir;     // empty: an in-memory store
-  std::uint64_t seed = 1;
 };
 
 /// Returns the process exit status: 0 when the run went through, 1 when content, the script or
