@@ -18,6 +18,7 @@
 // have an fb::EnumInfo specialisation (FB_ENUM).
 #include <concepts>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -146,18 +147,26 @@ template <class T>
   requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
 struct Codec<T> {
   static void read(const DataNode& n, T& v, LoadContext& c) {
-    if (n.kind() != DataNode::Kind::Number || !n.isInteger()) c.fail("a whole number", n);
+    using Limits = std::numeric_limits<T>;
+    // Both bounds are powers of two, which a double holds exactly whatever the width of T.
+    constexpr double lowest = static_cast<double>(Limits::min());
+    constexpr double beyond = static_cast<double>(Limits::max() / 2 + 1) * 2.0;
+    bool whole = n.kind() == DataNode::Kind::Number && n.isInteger();
+    if (!whole || n.number() < lowest || n.number() >= beyond)
+      c.fail("a whole number from " + std::to_string(Limits::min()) + " to " + std::to_string(Limits::max()), n);
     v = static_cast<T>(n.number());
   }
   static void write(const T& v, DataWriter& w) { w.value(static_cast<std::int64_t>(v)); }
 };
 
+/// The number at `n` when it is finite and at most `largest` either way; fails otherwise.
+double readNumber(const DataNode& n, double largest, LoadContext& c);
+
 template <class T>
   requires std::is_floating_point_v<T>
 struct Codec<T> {
   static void read(const DataNode& n, T& v, LoadContext& c) {
-    if (n.kind() != DataNode::Kind::Number) c.fail("a number", n);
-    v = static_cast<T>(n.number());
+    v = static_cast<T>(readNumber(n, static_cast<double>(std::numeric_limits<T>::max()), c));
   }
   static void write(const T& v, DataWriter& w) { w.value(static_cast<double>(v)); }
 };
