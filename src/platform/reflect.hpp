@@ -1,21 +1,22 @@
 #pragma once
 // Declaring what scene data may set on a component, and what it may call.
 //
-// Each component class declares its fields and bindable operations once:
+// Each component class names its fields and bindable operations once, by member:
 //
 //   class LevelHandler : public fb::Component {
 //     FB_COMPONENT(LevelHandler)
 //    public:
 //     static void describe(fb::TypeBuilder<LevelHandler>& t) {
-//       t.field("arrayIndex", &LevelHandler::arrayIndex);
-//       t.op("GotoNextPoint", &LevelHandler::GotoNextPoint);
+//       t.FB_FIELD(taskList).FB_FIELD(arrayIndex);
+//       t.FB_OP(GotoNextPoint);
 //     }
 //   };
 //   FB_REGISTER_COMPONENT(LevelHandler)   // in the .cpp
 //
-// Field names are exactly the names scene data uses. Plain records (a struct with a static
-// `describe(fb::RecordBuilder<T>&)`) nest inside fields; enums read by name or number once they
-// have an fb::EnumInfo specialisation (FB_ENUM).
+// Scene data uses the members' names. Only a member whose scene-data name differs is declared
+// with both: t.field("fillAmount", &Image::fillAmount_). Plain records (a struct with
+// FB_RECORD(Name) and a static `describe(fb::RecordBuilder<Name>&)`) nest inside fields; enums
+// read by name or number once they have an fb::EnumInfo specialisation (FB_ENUM).
 #include <concepts>
 #include <functional>
 #include <limits>
@@ -460,10 +461,20 @@ TypeInfo makeTypeInfo(const char* name) {
 
 #define FB_COMPONENT(Class)                                              \
  public:                                                                 \
+  using Self = Class;                                                    \
   static const ::fb::TypeInfo& staticType();                             \
   const ::fb::TypeInfo& type() const override { return staticType(); }   \
                                                                          \
  private:
+
+/// What FB_COMPONENT does for FB_FIELD in a component, for a plain record.
+#define FB_RECORD(Record) using Self = Record;
+
+/// A field or bindable operation under the member's own name: `t.FB_FIELD(arrayIndex)` is
+/// `t.field("arrayIndex", &Self::arrayIndex)`. The two-argument forms remain for a member whose
+/// scene-data name differs.
+#define FB_FIELD(member) field(#member, &Self::member)
+#define FB_OP(member) op(#member, &Self::member)
 
 #define FB_REGISTER_COMPONENT(Class)                                                      \
   const ::fb::TypeInfo& Class::staticType() {                                             \

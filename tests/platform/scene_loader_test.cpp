@@ -17,7 +17,8 @@ enum class ProbeMode { First = 1, Second = 2 };
 struct ProbeStep {
   float delay = 0;
   std::string name;
-  static void describe(RecordBuilder<ProbeStep>& t) { t.field("delay", &ProbeStep::delay).field("name", &ProbeStep::name); }
+  FB_RECORD(ProbeStep)
+  static void describe(RecordBuilder<ProbeStep>& t) { t.FB_FIELD(delay).FB_FIELD(name); }
 };
 
 }  // namespace fb
@@ -49,13 +50,13 @@ class LoaderProbe : public Component {
   void Bump() { total += 100; }
   void Scale(float f) { speed *= f; }
   static void describe(TypeBuilder<LoaderProbe>& t) {
-    t.field("count", &LoaderProbe::count).field("small", &LoaderProbe::small).field("speed", &LoaderProbe::speed).field("label", &LoaderProbe::label)
-        .field("flag", &LoaderProbe::flag).field("mode", &LoaderProbe::mode).field("offset", &LoaderProbe::offset)
-        .field("tint", &LoaderProbe::tint).field("target", &LoaderProbe::target).field("self", &LoaderProbe::self)
-        .field("byId", &LoaderProbe::byId).field("peer", &LoaderProbe::peer).field("numbers", &LoaderProbe::numbers)
-        .field("step", &LoaderProbe::step).field("steps", &LoaderProbe::steps).field("prefab", &LoaderProbe::prefab)
-        .field("onPoke", &LoaderProbe::onPoke);
-    t.op("Add", &LoaderProbe::Add).op("Bump", &LoaderProbe::Bump).op("Scale", &LoaderProbe::Scale);
+    t.FB_FIELD(count).FB_FIELD(small).FB_FIELD(speed).FB_FIELD(label)
+        .FB_FIELD(flag).FB_FIELD(mode).FB_FIELD(offset)
+        .FB_FIELD(tint).FB_FIELD(target).FB_FIELD(self)
+        .FB_FIELD(byId).FB_FIELD(peer).FB_FIELD(numbers)
+        .FB_FIELD(step).FB_FIELD(steps).FB_FIELD(prefab)
+        .FB_FIELD(onPoke);
+    t.FB_OP(Add).FB_OP(Bump).FB_OP(Scale);
   }
 };
 FB_REGISTER_COMPONENT(LoaderProbe)
