@@ -78,38 +78,38 @@ const char* typeName(AnimatorParameterType type) {
 // Authored records
 
 void AnimationKey::describe(RecordBuilder<AnimationKey>& t) {
-  t.field("time", &AnimationKey::time).field("value", &AnimationKey::value);
+  t.FB_FIELD(time).FB_FIELD(value);
 }
 
 void AnimationTrack::describe(RecordBuilder<AnimationTrack>& t) {
-  t.field("path", &AnimationTrack::path).field("property", &AnimationTrack::property).field("keys", &AnimationTrack::keys);
+  t.FB_FIELD(path).FB_FIELD(property).FB_FIELD(keys);
 }
 
 void AnimationEvent::describe(RecordBuilder<AnimationEvent>& t) {
-  t.field("time", &AnimationEvent::time)
-      .field("function", &AnimationEvent::function)
-      .field("floatParameter", &AnimationEvent::floatParameter)
-      .field("stringParameter", &AnimationEvent::stringParameter);
+  t.FB_FIELD(time)
+      .FB_FIELD(function)
+      .FB_FIELD(floatParameter)
+      .FB_FIELD(stringParameter);
 }
 
 void AnimatorParameter::describe(RecordBuilder<AnimatorParameter>& t) {
-  t.field("name", &AnimatorParameter::name)
-      .field("type", &AnimatorParameter::type)
-      .field("defaultValue", &AnimatorParameter::defaultValue);
+  t.FB_FIELD(name)
+      .FB_FIELD(type)
+      .FB_FIELD(defaultValue);
 }
 
 void AnimationClip::describe(RecordBuilder<AnimationClip>& t) {
-  t.field("name", &AnimationClip::name)
-      .field("parameter", &AnimationClip::parameter)
-      .field("value", &AnimationClip::value)
-      .field("loop", &AnimationClip::loop)
-      .field("length", &AnimationClip::length)
-      .field("tracks", &AnimationClip::tracks)
-      .field("events", &AnimationClip::events);
+  t.FB_FIELD(name)
+      .FB_FIELD(parameter)
+      .FB_FIELD(value)
+      .FB_FIELD(loop)
+      .FB_FIELD(length)
+      .FB_FIELD(tracks)
+      .FB_FIELD(events);
 }
 
 void Animator::describe(TypeBuilder<Animator>& t) {
-  t.field("parameters", &Animator::parameters).field("clips", &Animator::clips).field("realtime", &Animator::realtime);
+  t.FB_FIELD(parameters).FB_FIELD(clips).FB_FIELD(realtime);
 }
 
 FB_REGISTER_COMPONENT(Animator)

@@ -21,6 +21,7 @@ enum class AnimatedProperty { LocalPosition, LocalRotation, LocalScale, Active }
 struct AnimationKey {
   float time = 0;
   Vec3 value{0, 0, 0};  // rotation as Euler degrees; Active uses value.x (0 or 1)
+  FB_RECORD(AnimationKey)
   static void describe(RecordBuilder<AnimationKey>& t);
 };
 
@@ -28,6 +29,7 @@ struct AnimationTrack {
   std::string path;  // descendant path from the animated object; "" for the object itself
   AnimatedProperty property = AnimatedProperty::LocalPosition;
   std::vector<AnimationKey> keys;
+  FB_RECORD(AnimationTrack)
   static void describe(RecordBuilder<AnimationTrack>& t);
 };
 
@@ -38,6 +40,7 @@ struct AnimationEvent {
   std::string function;
   std::optional<float> floatParameter;
   std::string stringParameter;
+  FB_RECORD(AnimationEvent)
   static void describe(RecordBuilder<AnimationEvent>& t);
 };
 
@@ -47,6 +50,7 @@ struct AnimatorParameter {
   std::string name;
   AnimatorParameterType type = AnimatorParameterType::Bool;
   bool defaultValue = false;
+  FB_RECORD(AnimatorParameter)
   static void describe(RecordBuilder<AnimatorParameter>& t);
 };
 
@@ -60,6 +64,7 @@ struct AnimationClip {
   float length = 0;  // 0: the last key's or event's time
   std::vector<AnimationTrack> tracks;
   std::vector<AnimationEvent> events;
+  FB_RECORD(AnimationClip)
   static void describe(RecordBuilder<AnimationClip>& t);
 };
 

@@ -8,11 +8,11 @@
 namespace fb {
 
 void AudioSource::describe(TypeBuilder<AudioSource>& t) {
-  t.field("clip", &AudioSource::clip)
-      .field("volume", &AudioSource::volume)
-      .field("pitch", &AudioSource::pitch)
-      .field("loop", &AudioSource::loop)
-      .field("playOnAwake", &AudioSource::playOnAwake);
+  t.FB_FIELD(clip)
+      .FB_FIELD(volume)
+      .FB_FIELD(pitch)
+      .FB_FIELD(loop)
+      .FB_FIELD(playOnAwake);
 }
 
 FB_REGISTER_COMPONENT(AudioSource)

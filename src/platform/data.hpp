@@ -16,6 +16,7 @@ class DataNode {
   virtual Kind kind() const = 0;
   virtual bool boolean() const = 0;
   virtual double number() const = 0;
+  /// A number with no fractional part (5 or 5.0), whatever its size: range is the reader's check.
   virtual bool isInteger() const = 0;
   virtual std::string string() const = 0;
   virtual std::size_t size() const = 0;

@@ -137,9 +137,9 @@ float Input::axis(const std::string& name) const {
 // --- TouchControlRig --------------------------------------------------------------------------
 
 void TouchControlRig::describe(TypeBuilder<TouchControlRig>& t) {
-  t.field("areaMin", &TouchControlRig::areaMin);
-  t.field("areaMax", &TouchControlRig::areaMax);
-  t.field("radius", &TouchControlRig::radius);
+  t.FB_FIELD(areaMin);
+  t.FB_FIELD(areaMax);
+  t.FB_FIELD(radius);
 }
 
 void TouchControlRig::onEnable() { engine().input().setRig(this); }

@@ -23,7 +23,7 @@ bool JsonNode::isInteger() const {
   if (j_.is_number_integer()) return true;
   if (!j_.is_number_float()) return false;
   double d = j_.get<double>();
-  return std::floor(d) == d && std::abs(d) < 2147483648.0;
+  return std::isfinite(d) && std::floor(d) == d;
 }
 
 const DataNode* JsonNode::member(std::string_view key) const {
@@ -87,18 +87,53 @@ void JsonWriter::close() {
   if (!stack_.empty()) stack_.pop_back();
 }
 
+namespace {
+std::size_t lineAt(const std::string& text, std::size_t byte) {
+  std::size_t line = 1;
+  for (std::size_t i = 0; i < byte && i < text.size(); ++i)
+    if (text[i] == '\n') ++line;
+  return line;
+}
+
+/// Reads a document only to learn where reading stopped: the parser's exception for a number
+/// beyond a double's range carries no position.
+class StopLocator final : public nlohmann::json_sax<nlohmann::json> {
+ public:
+  std::size_t position = 0;
+  std::string token;
+  bool null() override { return true; }
+  bool boolean(bool) override { return true; }
+  bool number_integer(number_integer_t) override { return true; }
+  bool number_unsigned(number_unsigned_t) override { return true; }
+  bool number_float(number_float_t, const string_t&) override { return true; }
+  bool string(string_t&) override { return true; }
+  bool binary(binary_t&) override { return true; }
+  bool start_object(std::size_t) override { return true; }
+  bool key(string_t&) override { return true; }
+  bool end_object() override { return true; }
+  bool start_array(std::size_t) override { return true; }
+  bool end_array() override { return true; }
+  bool parse_error(std::size_t at, const std::string& last, const nlohmann::json::exception&) override {
+    position = at;
+    token = last;
+    return false;
+  }
+};
+}  // namespace
+
 nlohmann::json parseJson(const std::string& text, const std::string& where) {
   try {
     return nlohmann::json::parse(text);
   } catch (const nlohmann::json::parse_error& e) {
-    // Turn the byte offset into a line number a designer can find.
-    std::size_t line = 1;
-    for (std::size_t i = 0; i < e.byte && i < text.size(); ++i)
-      if (text[i] == '\n') ++line;
     std::string what = e.what();
     auto pos = what.find("syntax error");
-    throw ContentError(where + ":" + std::to_string(line) + ": not valid JSON: " +
+    throw ContentError(where + ":" + std::to_string(lineAt(text, e.byte)) + ": not valid JSON: " +
                        (pos == std::string::npos ? what : what.substr(pos)));
+  } catch (const nlohmann::json::out_of_range&) {
+    StopLocator locator;
+    nlohmann::json::sax_parse(text, &locator);
+    throw ContentError(where + ":" + std::to_string(lineAt(text, locator.position)) + ": the number " +
+                       locator.token + " is too large (numbers stay within about 1.8e308 either way)");
   }
 }
 

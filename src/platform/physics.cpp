@@ -199,7 +199,7 @@ void Collider::onEnable() { engine().physics().registerCollider(*this); }
 void Collider::onDisable() { engine().physics().unregisterCollider(*this); }
 
 void BoxCollider::describe(TypeBuilder<BoxCollider>& t) {
-  t.field("isTrigger", &BoxCollider::isTrigger).field("center", &BoxCollider::center).field("size", &BoxCollider::size);
+  t.FB_FIELD(isTrigger).FB_FIELD(center).FB_FIELD(size);
 }
 
 std::optional<float> BoxCollider::raycast(Vec3 origin, Vec3 direction) const {
@@ -209,9 +209,9 @@ std::optional<float> BoxCollider::raycast(Vec3 origin, Vec3 direction) const {
 bool BoxCollider::overlaps(const Collider& other) const { return intersects(worldShape(*this), worldShape(other)); }
 
 void SphereCollider::describe(TypeBuilder<SphereCollider>& t) {
-  t.field("isTrigger", &SphereCollider::isTrigger)
-      .field("center", &SphereCollider::center)
-      .field("radius", &SphereCollider::radius);
+  t.FB_FIELD(isTrigger)
+      .FB_FIELD(center)
+      .FB_FIELD(radius);
 }
 
 std::optional<float> SphereCollider::raycast(Vec3 origin, Vec3 direction) const {
@@ -223,7 +223,7 @@ bool SphereCollider::overlaps(const Collider& other) const {
 }
 
 void Rigidbody::describe(TypeBuilder<Rigidbody>& t) {
-  t.field("isKinematic", &Rigidbody::isKinematic).field("freezeRotation", &Rigidbody::freezeRotation);
+  t.FB_FIELD(isKinematic).FB_FIELD(freezeRotation);
 }
 
 FB_REGISTER_COMPONENT(BoxCollider)

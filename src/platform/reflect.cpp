@@ -1,6 +1,9 @@
 #include "platform/reflect.hpp"
 
+#include <cmath>
 #include <cstdio>
+
+#include <fmt/format.h>
 
 #include "platform/assets.hpp"
 #include "platform/audio_device.hpp"
@@ -72,12 +75,19 @@ void writeFields(const std::vector<FieldInfo>& fields, const void* owner, DataWr
   out.endObject();
 }
 
+double readNumber(const DataNode& n, double largest, LoadContext& c) {
+  if (n.kind() != DataNode::Kind::Number) c.fail("a number", n);
+  double d = n.number();
+  if (!std::isfinite(d) || std::abs(d) > largest) c.fail(fmt::format("a number from {:g} to {:g}", -largest, largest), n);
+  return d;
+}
+
 void readFloats(const DataNode& n, float* out, std::size_t count, LoadContext& c) {
-  std::string expected = "a list of " + std::to_string(count) + " numbers";
-  if (n.kind() != DataNode::Kind::Array || n.size() != count) c.fail(expected, n);
+  if (n.kind() != DataNode::Kind::Array || n.size() != count)
+    c.fail("a list of " + std::to_string(count) + " numbers", n);
   for (std::size_t i = 0; i < count; ++i) {
-    if (n.at(i).kind() != DataNode::Kind::Number) c.fail(expected, n);
-    out[i] = static_cast<float>(n.at(i).number());
+    FieldScope scope(c, "[" + std::to_string(i) + "]");
+    Codec<float>::read(n.at(i), out[i], c);
   }
 }
 
@@ -119,10 +129,7 @@ void Codec<Color>::read(const DataNode& n, Color& v, LoadContext& c) {
   }
   if (n.kind() != DataNode::Kind::Array || (n.size() != 3 && n.size() != 4)) c.fail(expected, n);
   float rgba[4] = {1, 1, 1, 1};
-  for (std::size_t i = 0; i < n.size(); ++i) {
-    if (n.at(i).kind() != DataNode::Kind::Number) c.fail(expected, n);
-    rgba[i] = static_cast<float>(n.at(i).number());
-  }
+  readFloats(n, rgba, n.size(), c);
   v = {rgba[0], rgba[1], rgba[2], rgba[3]};
 }
 

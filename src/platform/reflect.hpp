@@ -1,23 +1,25 @@
 #pragma once
 // Declaring what scene data may set on a component, and what it may call.
 //
-// Each component class declares its fields and bindable operations once:
+// Each component class names its fields and bindable operations once, by member:
 //
 //   class LevelHandler : public fb::Component {
 //     FB_COMPONENT(LevelHandler)
 //    public:
 //     static void describe(fb::TypeBuilder<LevelHandler>& t) {
-//       t.field("arrayIndex", &LevelHandler::arrayIndex);
-//       t.op("GotoNextPoint", &LevelHandler::GotoNextPoint);
+//       t.FB_FIELD(taskList).FB_FIELD(arrayIndex);
+//       t.FB_OP(GotoNextPoint);
 //     }
 //   };
 //   FB_REGISTER_COMPONENT(LevelHandler)   // in the .cpp
 //
-// Field names are exactly the names scene data uses. Plain records (a struct with a static
-// `describe(fb::RecordBuilder<T>&)`) nest inside fields; enums read by name or number once they
-// have an fb::EnumInfo specialisation (FB_ENUM).
+// Scene data uses the members' names. Only a member whose scene-data name differs is declared
+// with both: t.field("fillAmount", &Image::fillAmount_). Plain records (a struct with
+// FB_RECORD(Name) and a static `describe(fb::RecordBuilder<Name>&)`) nest inside fields; enums
+// read by name or number once they have an fb::EnumInfo specialisation (FB_ENUM).
 #include <concepts>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -146,18 +148,26 @@ template <class T>
   requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
 struct Codec<T> {
   static void read(const DataNode& n, T& v, LoadContext& c) {
-    if (n.kind() != DataNode::Kind::Number || !n.isInteger()) c.fail("a whole number", n);
+    using Limits = std::numeric_limits<T>;
+    // Both bounds are powers of two, which a double holds exactly whatever the width of T.
+    constexpr double lowest = static_cast<double>(Limits::min());
+    constexpr double beyond = static_cast<double>(Limits::max() / 2 + 1) * 2.0;
+    bool whole = n.kind() == DataNode::Kind::Number && n.isInteger();
+    if (!whole || n.number() < lowest || n.number() >= beyond)
+      c.fail("a whole number from " + std::to_string(Limits::min()) + " to " + std::to_string(Limits::max()), n);
     v = static_cast<T>(n.number());
   }
   static void write(const T& v, DataWriter& w) { w.value(static_cast<std::int64_t>(v)); }
 };
 
+/// The number at `n` when it is finite and at most `largest` either way; fails otherwise.
+double readNumber(const DataNode& n, double largest, LoadContext& c);
+
 template <class T>
   requires std::is_floating_point_v<T>
 struct Codec<T> {
   static void read(const DataNode& n, T& v, LoadContext& c) {
-    if (n.kind() != DataNode::Kind::Number) c.fail("a number", n);
-    v = static_cast<T>(n.number());
+    v = static_cast<T>(readNumber(n, static_cast<double>(std::numeric_limits<T>::max()), c));
   }
   static void write(const T& v, DataWriter& w) { w.value(static_cast<double>(v)); }
 };
@@ -451,10 +461,20 @@ TypeInfo makeTypeInfo(const char* name) {
 
 #define FB_COMPONENT(Class)                                              \
  public:                                                                 \
+  using Self = Class;                                                    \
   static const ::fb::TypeInfo& staticType();                             \
   const ::fb::TypeInfo& type() const override { return staticType(); }   \
                                                                          \
  private:
+
+/// What FB_COMPONENT does for FB_FIELD in a component, for a plain record.
+#define FB_RECORD(Record) using Self = Record;
+
+/// A field or bindable operation under the member's own name: `t.FB_FIELD(arrayIndex)` is
+/// `t.field("arrayIndex", &Self::arrayIndex)`. The two-argument forms remain for a member whose
+/// scene-data name differs.
+#define FB_FIELD(member) field(#member, &Self::member)
+#define FB_OP(member) op(#member, &Self::member)
 
 #define FB_REGISTER_COMPONENT(Class)                                                      \
   const ::fb::TypeInfo& Class::staticType() {                                             \

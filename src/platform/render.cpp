@@ -48,11 +48,11 @@ Vec3 directionInCone(Vec3 axis, float halfAngleDegrees, float u1, float u2) {
 // --- Camera -----------------------------------------------------------------------------------
 
 void Camera::describe(TypeBuilder<Camera>& t) {
-  t.field("fieldOfView", &Camera::fieldOfView);
-  t.field("nearClip", &Camera::nearClip);
-  t.field("farClip", &Camera::farClip);
-  t.field("depth", &Camera::depth);
-  t.field("backgroundColor", &Camera::backgroundColor);
+  t.FB_FIELD(fieldOfView);
+  t.FB_FIELD(nearClip);
+  t.FB_FIELD(farClip);
+  t.FB_FIELD(depth);
+  t.FB_FIELD(backgroundColor);
 }
 
 void Camera::onEnable() { enabledCameras().emplace_back(this); }
@@ -112,35 +112,35 @@ void Camera::screenPointToRay(Vec2 screenPoint, Vec3& origin, Vec3& direction) c
 // --- Materials, renderers, lights -------------------------------------------------------------
 
 void Material::describe(RecordBuilder<Material>& t) {
-  t.field("color", &Material::color);
-  t.field("texture", &Material::texture);
-  t.field("textureOffset", &Material::textureOffset);
-  t.field("transparent", &Material::transparent);
-  t.field("emissive", &Material::emissive);
+  t.FB_FIELD(color);
+  t.FB_FIELD(texture);
+  t.FB_FIELD(textureOffset);
+  t.FB_FIELD(transparent);
+  t.FB_FIELD(emissive);
 }
 
 void MeshRenderer::describe(TypeBuilder<MeshRenderer>& t) {
-  t.field("mesh", &MeshRenderer::mesh);
-  t.field("materials", &MeshRenderer::materials);
+  t.FB_FIELD(mesh);
+  t.FB_FIELD(materials);
 }
 
 void Light::describe(TypeBuilder<Light>& t) {
-  t.field("color", &Light::color);
-  t.field("intensity", &Light::intensity);
-  t.field("ambient", &Light::ambient);
+  t.FB_FIELD(color);
+  t.FB_FIELD(intensity);
+  t.FB_FIELD(ambient);
 }
 
 // --- ParticleEffect ---------------------------------------------------------------------------
 
 void ParticleEffect::describe(TypeBuilder<ParticleEffect>& t) {
-  t.field("color", &ParticleEffect::color);
-  t.field("colorEnd", &ParticleEffect::colorEnd);
-  t.field("rate", &ParticleEffect::rate);
-  t.field("lifetime", &ParticleEffect::lifetime);
-  t.field("speed", &ParticleEffect::speed);
-  t.field("size", &ParticleEffect::size);
-  t.field("spread", &ParticleEffect::spread);
-  t.field("gravity", &ParticleEffect::gravity);
+  t.FB_FIELD(color);
+  t.FB_FIELD(colorEnd);
+  t.FB_FIELD(rate);
+  t.FB_FIELD(lifetime);
+  t.FB_FIELD(speed);
+  t.FB_FIELD(size);
+  t.FB_FIELD(spread);
+  t.FB_FIELD(gravity);
 }
 
 void ParticleEffect::onEnable() {

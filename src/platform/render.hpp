@@ -47,6 +47,7 @@ struct Material {
   Vec2 textureOffset{0, 0};
   bool transparent = false;
   bool emissive = false;
+  FB_RECORD(Material)
   static void describe(RecordBuilder<Material>& t);
 };
 

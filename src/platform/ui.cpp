@@ -216,9 +216,9 @@ void sendPointerHook(GameObject& object, void (Component::*hook)()) {
 // --- Canvas and UiRect ------------------------------------------------------------------------
 
 void Canvas::describe(TypeBuilder<Canvas>& t) {
-  t.field("sortingOrder", &Canvas::sortingOrder);
-  t.field("referenceResolution", &Canvas::referenceResolution);
-  t.field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
+  t.FB_FIELD(sortingOrder);
+  t.FB_FIELD(referenceResolution);
+  t.FB_FIELD(matchWidthOrHeight);
 }
 
 float Canvas::scaleFactor(Vec2 screen) const {
@@ -231,10 +231,10 @@ void Canvas::onEnable() { engine().ui().registerCanvas(*this); }
 void Canvas::onDisable() { engine().ui().unregisterCanvas(*this); }
 
 void UiRect::describe(TypeBuilder<UiRect>& t) {
-  t.field("anchorMin", &UiRect::anchorMin);
-  t.field("anchorMax", &UiRect::anchorMax);
-  t.field("pivot", &UiRect::pivot);
-  t.field("sizeDelta", &UiRect::sizeDelta);
+  t.FB_FIELD(anchorMin);
+  t.FB_FIELD(anchorMax);
+  t.FB_FIELD(pivot);
+  t.FB_FIELD(sizeDelta);
 }
 
 ScreenRect UiRect::screenRect(Vec2 screen) const { return layoutOf(gameObject(), screen).screenRect(); }
@@ -247,21 +247,21 @@ Vec2 UiRect::size(Vec2 screen) const {
 // --- Graphics ---------------------------------------------------------------------------------
 
 void Text::describe(TypeBuilder<Text>& t) {
-  t.field("text", &Text::text);
-  t.field("color", &Text::color);
-  t.field("fontSize", &Text::fontSize);
-  t.field("alignment", &Text::alignment);
-  t.field("raycastTarget", &Text::raycastTarget);
+  t.FB_FIELD(text);
+  t.FB_FIELD(color);
+  t.FB_FIELD(fontSize);
+  t.FB_FIELD(alignment);
+  t.FB_FIELD(raycastTarget);
 }
 
 void Image::describe(TypeBuilder<Image>& t) {
-  t.field("sprite", &Image::sprite);
-  t.field("color", &Image::color);
-  t.field("imageType", &Image::imageType);
-  t.field("fillMethod", &Image::fillMethod);
-  t.field("fillOrigin", &Image::fillOrigin);
+  t.FB_FIELD(sprite);
+  t.FB_FIELD(color);
+  t.FB_FIELD(imageType);
+  t.FB_FIELD(fillMethod);
+  t.FB_FIELD(fillOrigin);
   t.field("fillAmount", &Image::fillAmount_);
-  t.field("raycastTarget", &Image::raycastTarget);
+  t.FB_FIELD(raycastTarget);
 }
 
 void Image::setFillAmount(float amount) { fillAmount_ = glm::clamp(amount, 0.0f, 1.0f); }
@@ -276,10 +276,10 @@ void Image::setNativeSize() {
 // --- Button and Slider ------------------------------------------------------------------------
 
 void Button::describe(TypeBuilder<Button>& t) {
-  t.field("interactable", &Button::interactable);
-  t.field("onClick", &Button::onClick);
-  t.field("pressedTint", &Button::pressedTint);
-  t.field("disabledTint", &Button::disabledTint);
+  t.FB_FIELD(interactable);
+  t.FB_FIELD(onClick);
+  t.FB_FIELD(pressedTint);
+  t.FB_FIELD(disabledTint);
 }
 
 void Button::click() {
@@ -287,14 +287,14 @@ void Button::click() {
 }
 
 void Slider::describe(TypeBuilder<Slider>& t) {
-  t.field("minValue", &Slider::minValue);
-  t.field("maxValue", &Slider::maxValue);
-  t.field("wholeNumbers", &Slider::wholeNumbers);
-  t.field("interactable", &Slider::interactable);
+  t.FB_FIELD(minValue);
+  t.FB_FIELD(maxValue);
+  t.FB_FIELD(wholeNumbers);
+  t.FB_FIELD(interactable);
   t.field("value", &Slider::value_);
-  t.field("fillRect", &Slider::fillRect);
-  t.field("handleRect", &Slider::handleRect);
-  t.field("onValueChanged", &Slider::onValueChanged);
+  t.FB_FIELD(fillRect);
+  t.FB_FIELD(handleRect);
+  t.FB_FIELD(onValueChanged);
 }
 
 void Slider::setValueWithoutNotify(float v) {
@@ -336,12 +336,12 @@ void Slider::onUpdate() {
 // --- UIScaleTween -----------------------------------------------------------------------------
 
 void UIScaleTween::describe(TypeBuilder<UIScaleTween>& t) {
-  t.field("from", &UIScaleTween::from);
-  t.field("to", &UIScaleTween::to);
-  t.field("duration", &UIScaleTween::duration);
-  t.field("delay", &UIScaleTween::delay);
-  t.field("ease", &UIScaleTween::ease);
-  t.field("realtime", &UIScaleTween::realtime);
+  t.FB_FIELD(from);
+  t.FB_FIELD(to);
+  t.FB_FIELD(duration);
+  t.FB_FIELD(delay);
+  t.FB_FIELD(ease);
+  t.FB_FIELD(realtime);
 }
 
 void UIScaleTween::onEnable() {
@@ -367,13 +367,13 @@ Routine UIScaleTween::playAfterDelay() {
 // --- ScrollSnap -------------------------------------------------------------------------------
 
 void ScrollSnap::describe(TypeBuilder<ScrollSnap>& t) {
-  t.field("content", &ScrollSnap::content);
-  t.field("pageWidth", &ScrollSnap::pageWidth);
-  t.field("snapSeconds", &ScrollSnap::snapSeconds);
-  t.field("swipeThreshold", &ScrollSnap::swipeThreshold);
-  t.field("onPageChanged", &ScrollSnap::onPageChanged);
-  t.op("NextScreen", &ScrollSnap::NextScreen);
-  t.op("PreviousScreen", &ScrollSnap::PreviousScreen);
+  t.FB_FIELD(content);
+  t.FB_FIELD(pageWidth);
+  t.FB_FIELD(snapSeconds);
+  t.FB_FIELD(swipeThreshold);
+  t.FB_FIELD(onPageChanged);
+  t.FB_OP(NextScreen);
+  t.FB_OP(PreviousScreen);
 }
 
 int ScrollSnap::pageCount() const { return content ? static_cast<int>(content->childCount()) : 0; }
@@ -414,7 +414,7 @@ void ScrollSnap::onUpdate() {
 // --- GridLayout -----------------------------------------------------------------------------------
 
 void GridLayout::describe(TypeBuilder<GridLayout>& t) {
-  t.field("cellSize", &GridLayout::cellSize).field("spacing", &GridLayout::spacing).field("columns", &GridLayout::columns);
+  t.FB_FIELD(cellSize).FB_FIELD(spacing).FB_FIELD(columns);
 }
 
 Vec2 GridLayout::cellPosition(int index, int count) const {

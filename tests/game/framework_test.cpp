@@ -44,7 +44,7 @@ class FwTitledScreen : public fb::Component {
   std::string titleName;
   bool hidesBackButton = false;
   static void describe(fb::TypeBuilder<FwTitledScreen>& t) {
-    t.field("titleName", &FwTitledScreen::titleName).field("hidesBackButton", &FwTitledScreen::hidesBackButton);
+    t.FB_FIELD(titleName).FB_FIELD(hidesBackButton);
   }
   void onEnable() override {
     if (!TopBar::Instance) return;

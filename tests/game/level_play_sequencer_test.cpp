@@ -25,7 +25,7 @@ namespace game {
 class LP_RecordingHandButton final : public HandButton {
   FB_COMPONENT(LP_RecordingHandButton)
  public:
-  static void describe(fb::TypeBuilder<LP_RecordingHandButton>& t) { t.field("canGotoNext", &HandButton::canGotoNext); }
+  static void describe(fb::TypeBuilder<LP_RecordingHandButton>& t) { t.FB_FIELD(canGotoNext); }
   void Button_HandClicked(std::string animationName, bool animationStatus) override {
     engine().log("hand button armed: " + animationName + (animationStatus ? " on" : " off"));
   }

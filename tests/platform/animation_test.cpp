@@ -18,10 +18,10 @@ class AnimationEventProbe : public Component {
   FB_COMPONENT(AnimationEventProbe)
  public:
   static void describe(TypeBuilder<AnimationEventProbe>& t) {
-    t.op("Hit", &AnimationEventProbe::Hit)
-        .op("Count", &AnimationEventProbe::Count)
-        .op("Say", &AnimationEventProbe::Say)
-        .op("Ping", &AnimationEventProbe::Ping);
+    t.FB_OP(Hit)
+        .FB_OP(Count)
+        .FB_OP(Say)
+        .FB_OP(Ping);
   }
   void Hit(float v) { calls.push_back(at() + "Hit " + std::to_string(v)); }
   void Count(int v) { calls.push_back(at() + "Count " + std::to_string(v)); }

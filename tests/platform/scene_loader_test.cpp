@@ -1,9 +1,13 @@
 // Scene data: every kind of field, references, templates, and broken files refused whole.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "platform/content.hpp"
 #include "platform/reflect.hpp"
 #include "platform/scene.hpp"
+#include "platform/settings.hpp"
 #include "support/engine_fixture.hpp"
 
 namespace fb {
@@ -13,7 +17,8 @@ enum class ProbeMode { First = 1, Second = 2 };
 struct ProbeStep {
   float delay = 0;
   std::string name;
-  static void describe(RecordBuilder<ProbeStep>& t) { t.field("delay", &ProbeStep::delay).field("name", &ProbeStep::name); }
+  FB_RECORD(ProbeStep)
+  static void describe(RecordBuilder<ProbeStep>& t) { t.FB_FIELD(delay).FB_FIELD(name); }
 };
 
 }  // namespace fb
@@ -27,6 +32,7 @@ class LoaderProbe : public Component {
   FB_COMPONENT(LoaderProbe)
  public:
   int count = 0;
+  std::uint8_t small = 0;
   float speed = 0;
   std::string label;
   bool flag = false;
@@ -42,14 +48,15 @@ class LoaderProbe : public Component {
   int total = 0;
   void Add(int n) { total += n; }
   void Bump() { total += 100; }
+  void Scale(float f) { speed *= f; }
   static void describe(TypeBuilder<LoaderProbe>& t) {
-    t.field("count", &LoaderProbe::count).field("speed", &LoaderProbe::speed).field("label", &LoaderProbe::label)
-        .field("flag", &LoaderProbe::flag).field("mode", &LoaderProbe::mode).field("offset", &LoaderProbe::offset)
-        .field("tint", &LoaderProbe::tint).field("target", &LoaderProbe::target).field("self", &LoaderProbe::self)
-        .field("byId", &LoaderProbe::byId).field("peer", &LoaderProbe::peer).field("numbers", &LoaderProbe::numbers)
-        .field("step", &LoaderProbe::step).field("steps", &LoaderProbe::steps).field("prefab", &LoaderProbe::prefab)
-        .field("onPoke", &LoaderProbe::onPoke);
-    t.op("Add", &LoaderProbe::Add).op("Bump", &LoaderProbe::Bump);
+    t.FB_FIELD(count).FB_FIELD(small).FB_FIELD(speed).FB_FIELD(label)
+        .FB_FIELD(flag).FB_FIELD(mode).FB_FIELD(offset)
+        .FB_FIELD(tint).FB_FIELD(target).FB_FIELD(self)
+        .FB_FIELD(byId).FB_FIELD(peer).FB_FIELD(numbers)
+        .FB_FIELD(step).FB_FIELD(steps).FB_FIELD(prefab)
+        .FB_FIELD(onPoke);
+    t.FB_OP(Add).FB_OP(Bump).FB_OP(Scale);
   }
 };
 FB_REGISTER_COMPONENT(LoaderProbe)
@@ -142,6 +149,97 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"UnknownKey", {"unknown object key 'colour'"}},
         BrokenCase{"SecondObjectBad", {"object 'B'", "field 'count'", "expected a whole number", "1.5"}}),
     [](const auto& p) { return std::string(p.param.scene); });
+
+/// A content folder of its own for one case, with the given files (path under the folder, text).
+std::string writeContent(const std::string& name, const std::vector<std::pair<std::string, std::string>>& files) {
+  std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / ("fb_content_" + name);
+  std::filesystem::remove_all(dir);
+  for (auto& [path, text] : files) {
+    std::filesystem::create_directories((dir / path).parent_path());
+    std::ofstream(dir / path) << text;
+  }
+  return dir.string();
+}
+
+struct BadNumberCase {
+  const char* name;
+  const char* members;  // of a LoaderProbe on the object "A"
+  const char* field;
+  const char* expected;
+};
+
+class BadNumberTest : public test::EngineTest, public ::testing::WithParamInterface<BadNumberCase> {};
+
+// A number the field cannot hold used to be cast anyway (99999999999 became -2147483648).
+TEST_P(BadNumberTest, IsRefusedNamingFileObjectComponentAndField) {
+  const BadNumberCase& c = GetParam();
+  restart(writeContent(c.name, {{"scenes/Bad.json", std::string(R"({"objects": [{"name": "A", "components": [)"
+                                                                R"({"type": "LoaderProbe", )") +
+                                                        c.members + "}]}]}"}}));
+  std::string error = engine().scenes().loadSceneNow("Bad");
+  for (std::string m : {std::string("scenes/Bad.json"), std::string("object 'A'"), std::string("component 'LoaderProbe'"),
+                        "field '" + std::string(c.field) + "'", std::string(c.expected)})
+    EXPECT_NE(error.find(m), std::string::npos) << "missing '" << m << "' in: " << error;
+  EXPECT_TRUE(world().roots().empty());
+}
+
+constexpr const char* kIntRange = "expected a whole number from -2147483648 to 2147483647";
+constexpr const char* kFloatRange = "expected a number from -3.40282e+38 to 3.40282e+38";
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, BadNumberTest,
+    ::testing::Values(
+        BadNumberCase{"IntAbove", R"("count": 99999999999)", "count", kIntRange},
+        BadNumberCase{"IntBelow", R"("count": -2147483649)", "count", kIntRange},
+        BadNumberCase{"IntWrittenAsFloat", R"("count": 3e10)", "count", kIntRange},
+        BadNumberCase{"IntFraction", R"("count": 2.5)", "count", kIntRange},
+        BadNumberCase{"UnsignedNegative", R"("small": -1)", "small", "expected a whole number from 0 to 255"},
+        BadNumberCase{"UnsignedAbove", R"("small": 256)", "small", "expected a whole number from 0 to 255"},
+        BadNumberCase{"FloatAbove", R"("speed": 1e39)", "speed", kFloatRange},
+        BadNumberCase{"EnumNumber", R"("mode": 4294967297)", "mode", "one of First, Second"},
+        BadNumberCase{"ListItem", R"("numbers": [1, 4294967296, 3])", "numbers[1]", kIntRange},
+        BadNumberCase{"VectorItem", R"("offset": [0, -1e39, 0])", "offset[1]", kFloatRange},
+        BadNumberCase{"ColourItem", R"("tint": [1, 0.5, 1e39])", "tint[2]", kFloatRange},
+        BadNumberCase{"RecordField", R"("steps": [{"delay": 1}, {"delay": 1e39}])", "steps[1].delay", kFloatRange},
+        BadNumberCase{"IntArgument", R"("onPoke": [{"target": "A", "call": "Add", "arg": 99999999999}])",
+                      "onPoke[0].arg", kIntRange},
+        BadNumberCase{"IntArgumentFraction", R"("onPoke": [{"target": "A", "call": "Add", "arg": 2.5}])",
+                      "onPoke[0].arg", kIntRange},
+        BadNumberCase{"FloatArgument", R"("onPoke": [{"target": "A", "call": "Scale", "arg": 1e39}])",
+                      "onPoke[0].arg", kFloatRange}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(SceneLoaderTest, TheEdgesOfAFieldsRangeLoad) {
+  restart(writeContent("Edges", {{"scenes/Edges.json",
+                                  R"({"objects": [{"name": "A", "components": [{"type": "LoaderProbe", )"
+                                  R"("count": -2147483648, "small": 255, "speed": -3.4e38, "numbers": [2147483647]}]}]})"}}));
+  loadFixtureScene("Edges");
+  auto* probe = world().find("A")->getComponent<LoaderProbe>();
+  EXPECT_EQ(probe->count, std::numeric_limits<int>::min());
+  EXPECT_EQ(probe->small, 255);
+  EXPECT_FLOAT_EQ(probe->speed, -3.4e38f);
+  EXPECT_EQ(probe->numbers, (std::vector<int>{std::numeric_limits<int>::max()}));
+}
+
+// A number beyond a double's range made the JSON reader throw past every loader and abort.
+TEST_F(SceneLoaderTest, ANumberBeyondADoubleIsAContentErrorNamingTheFileAndLine) {
+  std::string dir = writeContent(
+      "Huge", {{"scenes/HugeScene.json", "{\"objects\": [\n{\"name\": \"A\", \"position\": [0, 1e400, 0]}]}"},
+               {"scenes/HugeTemplateUser.json", R"({"objects": [{"name": "A", "template": "Huge"}]})"},
+               {"templates/Huge.json", "{\"object\": {\"name\": \"T\",\n\n \"scale\": [-1e400, 1, 1]}}"},
+               {"settings.json", "{\"testAdsFillRate\": 1e400}"}});
+  restart(dir);
+  std::string scene = engine().scenes().loadSceneNow("HugeScene");
+  EXPECT_NE(scene.find("scenes/HugeScene.json:2: the number 1e400 is too large"), std::string::npos) << scene;
+  std::string viaTemplate = engine().scenes().loadSceneNow("HugeTemplateUser");
+  EXPECT_NE(viaTemplate.find("templates/Huge.json:3: the number -1e400 is too large"), std::string::npos) << viaTemplate;
+  try {
+    loadGameSettings(dir + "/settings.json");
+    ADD_FAILURE() << "the settings loaded";
+  } catch (const ContentError& e) {
+    EXPECT_NE(std::string(e.what()).find("settings.json:1: the number 1e400 is too large"), std::string::npos) << e.what();
+  }
+}
 
 TEST_F(SceneLoaderTest, MissingSceneFileIsAnErrorNotACrash) {
   std::string error = engine().scenes().loadSceneNow("Nowhere");

@@ -20,7 +20,7 @@ class UiTestRecorder : public Component {
  public:
   std::vector<float> values;
   void Record(float v) { values.push_back(v); }
-  static void describe(TypeBuilder<UiTestRecorder>& t) { t.op("Record", &UiTestRecorder::Record); }
+  static void describe(TypeBuilder<UiTestRecorder>& t) { t.FB_OP(Record); }
 };
 FB_REGISTER_COMPONENT(UiTestRecorder)
 

@@ -37,10 +37,10 @@ void pushFront(QZAdsManager::NetworkList& queue, BasicAdNetwork* network) { queu
 }  // namespace
 
 void QZAdsManager::describe(fb::TypeBuilder<QZAdsManager>& t) {
-  t.field("interstitialImplementsPrioritized", &QZAdsManager::interstitialImplementsPrioritized);
-  t.field("videoAdImplementsPrioritized", &QZAdsManager::videoAdImplementsPrioritized);
-  t.field("bannerImplement", &QZAdsManager::bannerImplement);
-  t.field("enableEditorTesting", &QZAdsManager::enableEditorTesting);
+  t.FB_FIELD(interstitialImplementsPrioritized);
+  t.FB_FIELD(videoAdImplementsPrioritized);
+  t.FB_FIELD(bannerImplement);
+  t.FB_FIELD(enableEditorTesting);
 }
 
 void QZAdsManager::onCreate() {

@@ -8,16 +8,16 @@ namespace game {
 FB_REGISTER_COMPONENT(QZKorvoAdsImplementation)
 
 void QZKorvoAdsImplementation::describe(fb::TypeBuilder<QZKorvoAdsImplementation>& t) {
-  t.field("ANDROIDID", &QZKorvoAdsImplementation::ANDROIDID);
-  t.field("IOSID", &QZKorvoAdsImplementation::IOSID);
-  t.field("bannerPosition", &QZKorvoAdsImplementation::bannerPosition);
-  t.field("androidBannerPlacementString", &QZKorvoAdsImplementation::androidBannerPlacementString);
-  t.field("iOSBannerPlacementString", &QZKorvoAdsImplementation::iOSBannerPlacementString);
-  t.field("androidInterstitialPlacementString", &QZKorvoAdsImplementation::androidInterstitialPlacementString);
-  t.field("iOSInterstitialPlacementString", &QZKorvoAdsImplementation::iOSInterstitialPlacementString);
-  t.field("androidRewardedPlacementString", &QZKorvoAdsImplementation::androidRewardedPlacementString);
-  t.field("iOSRewardedPlacementString", &QZKorvoAdsImplementation::iOSRewardedPlacementString);
-  t.field("TEST_MODE", &QZKorvoAdsImplementation::TEST_MODE);
+  t.FB_FIELD(ANDROIDID);
+  t.FB_FIELD(IOSID);
+  t.FB_FIELD(bannerPosition);
+  t.FB_FIELD(androidBannerPlacementString);
+  t.FB_FIELD(iOSBannerPlacementString);
+  t.FB_FIELD(androidInterstitialPlacementString);
+  t.FB_FIELD(iOSInterstitialPlacementString);
+  t.FB_FIELD(androidRewardedPlacementString);
+  t.FB_FIELD(iOSRewardedPlacementString);
+  t.FB_FIELD(TEST_MODE);
 }
 
 // The SDK forgets every listener interface of this object.

@@ -13,7 +13,7 @@ constexpr const char* kMusicVolumeKey = "MUSIC_VOLUME";
 fb::Ref<QZMusicManager> QZMusicManager::Instance;
 
 void QZMusicManager::describe(fb::TypeBuilder<QZMusicManager>& t) {
-  t.op("SetMusic", &QZMusicManager::SetMusic).op("setMUSIC_VOLUME", &QZMusicManager::setMUSIC_VOLUME);
+  t.FB_OP(SetMusic).FB_OP(setMUSIC_VOLUME);
 }
 
 FB_REGISTER_COMPONENT(QZMusicManager)

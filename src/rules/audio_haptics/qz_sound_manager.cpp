@@ -38,18 +38,18 @@ void writeVolume(const fb::Component& writer, const char* key, float value) {
 fb::Ref<QZSoundManager> QZSoundManager::Instance;
 
 void QZSound::describe(fb::RecordBuilder<QZSound>& t) {
-  t.field("clips", &QZSound::clips)
-      .field("type", &QZSound::type)
-      .field("volume", &QZSound::volume)
-      .field("pitch", &QZSound::pitch);
+  t.FB_FIELD(clips)
+      .FB_FIELD(type)
+      .FB_FIELD(volume)
+      .FB_FIELD(pitch);
 }
 
 void QZSoundManager::describe(fb::TypeBuilder<QZSoundManager>& t) {
-  t.field("sounds", &QZSoundManager::sounds);
-  t.op("Play", static_cast<void (QZSoundManager::*)(int)>(&QZSoundManager::Play))
-      .op("Stop", &QZSoundManager::Stop)
-      .op("SetSound", &QZSoundManager::SetSound)
-      .op("setSOUND_VOLUME", &QZSoundManager::setSOUND_VOLUME);
+  t.FB_FIELD(sounds);
+  t.FB_OP(Play)
+      .FB_OP(Stop)
+      .FB_OP(SetSound)
+      .FB_OP(setSOUND_VOLUME);
 }
 
 FB_REGISTER_COMPONENT(QZSoundManager)

@@ -19,6 +19,7 @@ struct QZSound {
   SoundType type{};
   float volume = 1;  // 0..1, relative to the sound volume setting
   float pitch = 1;   // 0..3
+  FB_RECORD(QZSound)
   static void describe(fb::RecordBuilder<QZSound>& t);
 };
 

@@ -11,14 +11,14 @@ constexpr const char* kVibrationKey = "IsVibrationEnabled";
 fb::Ref<QZVibrationsManager> QZVibrationsManager::Instance;
 
 void QZVibrationsManager::describe(fb::TypeBuilder<QZVibrationsManager>& t) {
-  t.op("SetVibration", &QZVibrationsManager::SetVibration)
-      .op("LightImpact", &QZVibrationsManager::LightImpact)
-      .op("MediumImpact", &QZVibrationsManager::MediumImpact)
-      .op("HeavyImpact", &QZVibrationsManager::HeavyImpact)
-      .op("SoftImpact", &QZVibrationsManager::SoftImpact)
-      .op("RigidImpact", &QZVibrationsManager::RigidImpact)
-      .op("Success", &QZVibrationsManager::Success)
-      .op("Failure", &QZVibrationsManager::Failure);
+  t.FB_OP(SetVibration)
+      .FB_OP(LightImpact)
+      .FB_OP(MediumImpact)
+      .FB_OP(HeavyImpact)
+      .FB_OP(SoftImpact)
+      .FB_OP(RigidImpact)
+      .FB_OP(Success)
+      .FB_OP(Failure);
 }
 
 FB_REGISTER_COMPONENT(QZVibrationsManager)

@@ -5,12 +5,12 @@ namespace game {
 fb::Ref<CameraFollow> CameraFollow::instance;
 
 void CameraFollow::describe(fb::TypeBuilder<CameraFollow>& t) {
-  t.field("rotationTarget", &CameraFollow::rotationTarget)
-      .field("target", &CameraFollow::target)
-      .field("speed", &CameraFollow::speed)
-      .field("rotationSpeed", &CameraFollow::rotationSpeed)
-      .field("GotoNextPoint", &CameraFollow::GotoNextPoint);
-  t.op("StartCameraMovement", &CameraFollow::StartCameraMovement);
+  t.FB_FIELD(rotationTarget)
+      .FB_FIELD(target)
+      .FB_FIELD(speed)
+      .FB_FIELD(rotationSpeed)
+      .FB_FIELD(GotoNextPoint);
+  t.FB_OP(StartCameraMovement);
 }
 
 void CameraFollow::onStart() {

@@ -2,7 +2,7 @@
 
 namespace game {
 
-void HandButton::describe(fb::TypeBuilder<HandButton>& t) { t.field("canGotoNext", &HandButton::canGotoNext); }
+void HandButton::describe(fb::TypeBuilder<HandButton>& t) { t.FB_FIELD(canGotoNext); }
 
 void HandButton::Button_HandClicked(std::string /*animationName*/, bool /*animationStatus*/) {}
 

@@ -2,7 +2,7 @@
 
 namespace game {
 
-void ObjectRotator::describe(fb::TypeBuilder<ObjectRotator>& t) { t.field("speed", &ObjectRotator::speed); }
+void ObjectRotator::describe(fb::TypeBuilder<ObjectRotator>& t) { t.FB_FIELD(speed); }
 
 FB_REGISTER_COMPONENT(ObjectRotator)
 

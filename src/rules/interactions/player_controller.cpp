@@ -5,7 +5,7 @@ namespace game {
 fb::Ref<PlayerController> PlayerController::Instance;
 
 void PlayerController::describe(fb::TypeBuilder<PlayerController>& t) {
-  t.field("currentItem", &PlayerController::currentItem);
+  t.FB_FIELD(currentItem);
 }
 
 void PlayerController::onCreate() {

@@ -19,15 +19,15 @@ constexpr const char* kPrivacyPolicyId = "PRIVACY_POLICY_ID";
 }  // namespace
 
 void AppDataManager::describe(fb::TypeBuilder<AppDataManager>& t) {
-  t.field("isPrivacyAccept", &AppDataManager::isPrivacyAccept)
-      .field("freeCurrencyReward", &AppDataManager::freeCurrencyReward)
-      .field("reviveCurrencyCost", &AppDataManager::reviveCurrencyCost)
-      .field("currentGameMode", &AppDataManager::currentGameMode)
-      .field("SCENE_MAIN", &AppDataManager::SCENE_MAIN)
-      .field("SCENE_GAMEPLAY", &AppDataManager::SCENE_GAMEPLAY)
-      .field("vehicleSize", &AppDataManager::vehicleSize)
-      .field("cameraHight", &AppDataManager::cameraHight)
-      .field("cameraDistnce", &AppDataManager::cameraDistnce);
+  t.FB_FIELD(isPrivacyAccept)
+      .FB_FIELD(freeCurrencyReward)
+      .FB_FIELD(reviveCurrencyCost)
+      .FB_FIELD(currentGameMode)
+      .FB_FIELD(SCENE_MAIN)
+      .FB_FIELD(SCENE_GAMEPLAY)
+      .FB_FIELD(vehicleSize)
+      .FB_FIELD(cameraHight)
+      .FB_FIELD(cameraDistnce);
 }
 
 void AppDataManager::onCreate() {

@@ -28,21 +28,21 @@ HudView* hudOnTop() {
 }  // namespace
 
 void LevelHandler::describe(fb::TypeBuilder<LevelHandler>& t) {
-  t.field("taskList", &LevelHandler::taskList)
-      .field("currentTask", &LevelHandler::currentTask)
-      .field("arrow_Indicator", &LevelHandler::arrow_Indicator)
-      .field("playerPosition", &LevelHandler::playerPosition)
-      .field("playerParentPosition", &LevelHandler::playerParentPosition)
-      .field("itemPosition", &LevelHandler::itemPosition)
-      .field("levelNumber", &LevelHandler::levelNumber)
-      .field("totalPointNumber", &LevelHandler::totalPointNumber)
-      .field("arrayIndex", &LevelHandler::arrayIndex)
-      .field("canGotoNext", &LevelHandler::canGotoNext)
-      .field("canDisableCurrentObject", &LevelHandler::canDisableCurrentObject)
-      .field("canArrowShow", &LevelHandler::canArrowShow);
-  t.op("GotoNextPoint", &LevelHandler::GotoNextPoint)
-      .op("OnTask_End", &LevelHandler::OnTask_End)
-      .op("Enable_TopInstruction", &LevelHandler::Enable_TopInstruction);
+  t.FB_FIELD(taskList)
+      .FB_FIELD(currentTask)
+      .FB_FIELD(arrow_Indicator)
+      .FB_FIELD(playerPosition)
+      .FB_FIELD(playerParentPosition)
+      .FB_FIELD(itemPosition)
+      .FB_FIELD(levelNumber)
+      .FB_FIELD(totalPointNumber)
+      .FB_FIELD(arrayIndex)
+      .FB_FIELD(canGotoNext)
+      .FB_FIELD(canDisableCurrentObject)
+      .FB_FIELD(canArrowShow);
+  t.FB_OP(GotoNextPoint)
+      .FB_OP(OnTask_End)
+      .FB_OP(Enable_TopInstruction);
 }
 
 // --- Level start ------------------------------------------------------------------------------

@@ -8,11 +8,11 @@ const char* levelTypeName(LevelType type) {
 }
 
 void Level::describe(fb::RecordBuilder<Level>& t) {
-  t.field("type", &Level::type)
-      .field("levelTime", &Level::levelTime)
-      .field("levelPrefab", &Level::levelPrefab)
-      .field("objectiveSprite", &Level::objectiveSprite)
-      .field("levelDescription", &Level::levelDescription);
+  t.FB_FIELD(type)
+      .FB_FIELD(levelTime)
+      .FB_FIELD(levelPrefab)
+      .FB_FIELD(objectiveSprite)
+      .FB_FIELD(levelDescription);
 }
 
 std::shared_ptr<Level> LevelsList::at(int index) const {
@@ -28,35 +28,35 @@ int LevelsList::IndexOf(const Level* level) const {
 
 
 void Tasks::describe(fb::RecordBuilder<Tasks>& t) {
-  t.field("currentSwipeType", &Tasks::currentSwipeType)
-      .field("taskObject", &Tasks::taskObject)
-      .field("EnableCameraLerpTarget", &Tasks::EnableCameraLerpTarget)
-      .field("cameraLerpTarget", &Tasks::cameraLerpTarget)
-      .field("EnableCameraRotationTarget", &Tasks::EnableCameraRotationTarget)
-      .field("cameraRotationTarget", &Tasks::cameraRotationTarget)
-      .field("EnableScrewDriverTarget", &Tasks::EnableScrewDriverTarget)
-      .field("screwDriverTarget", &Tasks::screwDriverTarget)
-      .field("taskObjective", &Tasks::taskObjective)
-      .field("animationName", &Tasks::animationName)
-      .field("levelComleteDelay", &Tasks::levelComleteDelay)
-      .field("rotationSpeed", &Tasks::rotationSpeed)
-      .field("cameraMoveSpeed", &Tasks::cameraMoveSpeed)
-      .field("nextPointDelay", &Tasks::nextPointDelay)
-      .field("canSwipe", &Tasks::canSwipe)
-      .field("canAnimateOnStart", &Tasks::canAnimateOnStart)
-      .field("canAnimateOnEnd", &Tasks::canAnimateOnEnd)
-      .field("animationState", &Tasks::animationState)
-      .field("canDrag", &Tasks::canDrag)
-      .field("canShowRepairHud", &Tasks::canShowRepairHud)
-      .field("canMoveCamera", &Tasks::canMoveCamera)
-      .field("canGotoNextPoint", &Tasks::canGotoNextPoint)
-      .field("canLevelComplete", &Tasks::canLevelComplete)
-      .field("canShowTextBar", &Tasks::canShowTextBar)
-      .field("canShowHandButton", &Tasks::canShowHandButton)
-      .field("canRotate", &Tasks::canRotate)
-      .field("canGotoNextPointWithDelay", &Tasks::canGotoNextPointWithDelay)
-      .field("canDisbalePreviousTask", &Tasks::canDisbalePreviousTask)
-      .field("canGoToNextOnEndTask", &Tasks::canGoToNextOnEndTask);
+  t.FB_FIELD(currentSwipeType)
+      .FB_FIELD(taskObject)
+      .FB_FIELD(EnableCameraLerpTarget)
+      .FB_FIELD(cameraLerpTarget)
+      .FB_FIELD(EnableCameraRotationTarget)
+      .FB_FIELD(cameraRotationTarget)
+      .FB_FIELD(EnableScrewDriverTarget)
+      .FB_FIELD(screwDriverTarget)
+      .FB_FIELD(taskObjective)
+      .FB_FIELD(animationName)
+      .FB_FIELD(levelComleteDelay)
+      .FB_FIELD(rotationSpeed)
+      .FB_FIELD(cameraMoveSpeed)
+      .FB_FIELD(nextPointDelay)
+      .FB_FIELD(canSwipe)
+      .FB_FIELD(canAnimateOnStart)
+      .FB_FIELD(canAnimateOnEnd)
+      .FB_FIELD(animationState)
+      .FB_FIELD(canDrag)
+      .FB_FIELD(canShowRepairHud)
+      .FB_FIELD(canMoveCamera)
+      .FB_FIELD(canGotoNextPoint)
+      .FB_FIELD(canLevelComplete)
+      .FB_FIELD(canShowTextBar)
+      .FB_FIELD(canShowHandButton)
+      .FB_FIELD(canRotate)
+      .FB_FIELD(canGotoNextPointWithDelay)
+      .FB_FIELD(canDisbalePreviousTask)
+      .FB_FIELD(canGoToNextOnEndTask);
 }
 
 }  // namespace game

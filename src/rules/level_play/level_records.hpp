@@ -25,6 +25,7 @@ struct Level {
   fb::Ref<fb::GameObject> levelPrefab;
   std::shared_ptr<const fb::Sprite> objectiveSprite;
   std::string levelDescription;
+  FB_RECORD(Level)
   static void describe(fb::RecordBuilder<Level>& t);
 };
 
@@ -67,6 +68,7 @@ struct Tasks {
   bool canGotoNextPointWithDelay = false;
   bool canDisbalePreviousTask = false;
   bool canGoToNextOnEndTask = false;
+  FB_RECORD(Tasks)
   static void describe(fb::RecordBuilder<Tasks>& t);
 };
 

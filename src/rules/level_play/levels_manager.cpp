@@ -27,11 +27,11 @@ std::string nextLevelKey(LevelType type) { return std::string("Next") + levelTyp
 void LevelsManager::describe(fb::TypeBuilder<LevelsManager>& t) {
   // currentSelectedLevel is chosen at run time from the catalogue; authoring it would give a
   // record that is in no list.
-  t.field("pcLevels", &LevelsManager::pcLevels)
-      .field("mobileLevels", &LevelsManager::mobileLevels)
-      .field("laptopLevels", &LevelsManager::laptopLevels)
-      .field("isTesting", &LevelsManager::isTesting)
-      .field("currentLevelNumber", &LevelsManager::currentLevelNumber);
+  t.FB_FIELD(pcLevels)
+      .FB_FIELD(mobileLevels)
+      .FB_FIELD(laptopLevels)
+      .FB_FIELD(isTesting)
+      .FB_FIELD(currentLevelNumber);
 }
 
 void LevelsManager::onCreate() {

@@ -9,10 +9,10 @@ namespace game {
 fb::Ref<BottomBar> BottomBar::Instance;
 
 void BottomBar::describe(fb::TypeBuilder<BottomBar>& t) {
-  t.op("Button_SettingsClicked", &BottomBar::Button_SettingsClicked)
-      .op("Button_MoreGameClicked", &BottomBar::Button_MoreGameClicked)
-      .op("Show", &BottomBar::Show)
-      .op("Hide", &BottomBar::Hide);
+  t.FB_OP(Button_SettingsClicked)
+      .FB_OP(Button_MoreGameClicked)
+      .FB_OP(Show)
+      .FB_OP(Hide);
 }
 
 FB_REGISTER_COMPONENT(BottomBar)

@@ -11,8 +11,8 @@ QZScreen* screenOf(const fb::GameObject* object) { return object ? object->getCo
 
 void GUIManager::describe(fb::TypeBuilder<GUIManager>& t) {
   t.op("OpenScreen", &GUIManager::OpenScreenAtPath)
-      .op("Back", &GUIManager::Back)
-      .op("hideCurrentPanel", &GUIManager::hideCurrentPanel);
+      .FB_OP(Back)
+      .FB_OP(hideCurrentPanel);
 }
 
 FB_REGISTER_COMPONENT(GUIManager)

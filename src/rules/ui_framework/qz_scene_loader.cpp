@@ -7,7 +7,7 @@ namespace game {
 
 fb::Ref<QZSceneLoader> QZSceneLoader::Instance;
 
-void QZSceneLoader::describe(fb::TypeBuilder<QZSceneLoader>& t) { t.op("LoadScene", &QZSceneLoader::LoadScene); }
+void QZSceneLoader::describe(fb::TypeBuilder<QZSceneLoader>& t) { t.FB_OP(LoadScene); }
 
 FB_REGISTER_COMPONENT(QZSceneLoader)
 

@@ -3,9 +3,9 @@
 namespace game {
 
 void QZScreen::describe(fb::TypeBuilder<QZScreen>& t) {
-  t.field("screenName", &QZScreen::screenName)
-      .field("fullScreen", &QZScreen::fullScreen)
-      .field("firstScreen", &QZScreen::firstScreen);
+  t.FB_FIELD(screenName)
+      .FB_FIELD(fullScreen)
+      .FB_FIELD(firstScreen);
 }
 
 FB_REGISTER_COMPONENT(QZScreen)

@@ -16,13 +16,13 @@ void mediumImpact() {
 }  // namespace
 
 void TopBar::describe(fb::TypeBuilder<TopBar>& t) {
-  t.field("text_Title", &TopBar::text_Title).field("buttonBack", &TopBar::buttonBack);
-  t.op("Show", &TopBar::Show)
-      .op("Hide", &TopBar::Hide)
-      .op("HideButtonBack", &TopBar::HideButtonBack)
-      .op("ShowButtonBack", &TopBar::ShowButtonBack)
-      .op("Button_BackClicked", &TopBar::Button_BackClicked)
-      .op("Button_SettingsClicked", &TopBar::Button_SettingsClicked);
+  t.FB_FIELD(text_Title).FB_FIELD(buttonBack);
+  t.FB_OP(Show)
+      .FB_OP(Hide)
+      .FB_OP(HideButtonBack)
+      .FB_OP(ShowButtonBack)
+      .FB_OP(Button_BackClicked)
+      .FB_OP(Button_SettingsClicked);
 }
 
 FB_REGISTER_COMPONENT(TopBar)

@@ -39,28 +39,28 @@ fb::AudioSource* alertSound(const fb::Ref<fb::Text>& timerText) {
 std::string levelNumberText(int zeroBasedIndex) { return fmt::format("LEVEL: {:02d}", zeroBasedIndex + 1); }
 
 void Screen_GameplayHUD::describe(fb::TypeBuilder<Screen_GameplayHUD>& t) {
-  t.field("text_levelNumber", &Screen_GameplayHUD::text_levelNumber)
-      .field("text_levelTimer", &Screen_GameplayHUD::text_levelTimer)
-      .field("image_timeFillBar", &Screen_GameplayHUD::image_timeFillBar)
-      .field("image_FadeIn", &Screen_GameplayHUD::image_FadeIn)
-      .field("image_InstructionPanel", &Screen_GameplayHUD::image_InstructionPanel)
-      .field("text_Instructions", &Screen_GameplayHUD::text_Instructions)
-      .field("panel_Objective", &Screen_GameplayHUD::panel_Objective)
-      .field("image_ObjectiveIcon", &Screen_GameplayHUD::image_ObjectiveIcon)
-      .field("text_ObjectiveText", &Screen_GameplayHUD::text_ObjectiveText)
-      .field("position_Instruction_In", &Screen_GameplayHUD::position_Instruction_In)
-      .field("position_Instruction_Out", &Screen_GameplayHUD::position_Instruction_Out)
-      .field("canShowInstruction", &Screen_GameplayHUD::canShowInstruction);
-  t.op("Button_ObjectiveCloseClicked", &Screen_GameplayHUD::Button_ObjectiveCloseClicked)
-      .op("Button_PauseClicked", &Screen_GameplayHUD::Button_PauseClicked)
-      .op("Button_ShowInstructionClicked", &Screen_GameplayHUD::Button_ShowInstructionClicked)
-      .op("Button_PCOnClicked", &Screen_GameplayHUD::Button_PCOnClicked)
-      .op("Button_OkClicked", &Screen_GameplayHUD::Button_OkClicked)
-      .op("ShowTextBar", &Screen_GameplayHUD::ShowTextBar)
-      .op("HideTextBar", &Screen_GameplayHUD::HideTextBar)
-      .op("StartTimerAlert", &Screen_GameplayHUD::StartTimerAlert)
-      .op("StopTimerAlert", &Screen_GameplayHUD::StopTimerAlert)
-      .op("Hide_FadeImage", &Screen_GameplayHUD::Hide_FadeImage);
+  t.FB_FIELD(text_levelNumber)
+      .FB_FIELD(text_levelTimer)
+      .FB_FIELD(image_timeFillBar)
+      .FB_FIELD(image_FadeIn)
+      .FB_FIELD(image_InstructionPanel)
+      .FB_FIELD(text_Instructions)
+      .FB_FIELD(panel_Objective)
+      .FB_FIELD(image_ObjectiveIcon)
+      .FB_FIELD(text_ObjectiveText)
+      .FB_FIELD(position_Instruction_In)
+      .FB_FIELD(position_Instruction_Out)
+      .FB_FIELD(canShowInstruction);
+  t.FB_OP(Button_ObjectiveCloseClicked)
+      .FB_OP(Button_PauseClicked)
+      .FB_OP(Button_ShowInstructionClicked)
+      .FB_OP(Button_PCOnClicked)
+      .FB_OP(Button_OkClicked)
+      .FB_OP(ShowTextBar)
+      .FB_OP(HideTextBar)
+      .FB_OP(StartTimerAlert)
+      .FB_OP(StopTimerAlert)
+      .FB_OP(Hide_FadeImage);
 }
 
 FB_REGISTER_COMPONENT(Screen_GameplayHUD)

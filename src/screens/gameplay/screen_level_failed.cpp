@@ -30,16 +30,16 @@ void reviveCurrentGame() {
 }
 
 void Screen_LevelFailed::describe(fb::TypeBuilder<Screen_LevelFailed>& t) {
-  t.field("titleName", &Screen_LevelFailed::titleName)
-      .field("image_BackGround", &Screen_LevelFailed::image_BackGround)
-      .field("image_Mission", &Screen_LevelFailed::image_Mission)
-      .field("text_levelNumber", &Screen_LevelFailed::text_levelNumber)
-      .field("text_bestTime", &Screen_LevelFailed::text_bestTime)
-      .field("text_currentTime", &Screen_LevelFailed::text_currentTime)
-      .field("text_coinsGained", &Screen_LevelFailed::text_coinsGained);
-  t.op("Button_WatchVideoClicked", &Screen_LevelFailed::Button_WatchVideoClicked)
-      .op("Button_RestartClicked", &Screen_LevelFailed::Button_RestartClicked)
-      .op("Button_HomeClicked", &Screen_LevelFailed::Button_HomeClicked);
+  t.FB_FIELD(titleName)
+      .FB_FIELD(image_BackGround)
+      .FB_FIELD(image_Mission)
+      .FB_FIELD(text_levelNumber)
+      .FB_FIELD(text_bestTime)
+      .FB_FIELD(text_currentTime)
+      .FB_FIELD(text_coinsGained);
+  t.FB_OP(Button_WatchVideoClicked)
+      .FB_OP(Button_RestartClicked)
+      .FB_OP(Button_HomeClicked);
 }
 
 FB_REGISTER_COMPONENT(Screen_LevelFailed)

@@ -46,21 +46,21 @@ int pagesFor(int levelCount, int pageSize) { return (levelCount + pageSize - 1) 
 }  // namespace
 
 void Screen_LevelSelect::describe(fb::TypeBuilder<Screen_LevelSelect>& t) {
-  t.field("titleName", &Screen_LevelSelect::titleName)
-      .field("levelPageItem", &Screen_LevelSelect::levelPageItem)
-      .field("levelItem", &Screen_LevelSelect::levelItem)
-      .field("scrollSnapPrefab", &Screen_LevelSelect::scrollSnapPrefab)
-      .field("scrollSnapObject", &Screen_LevelSelect::scrollSnapObject)
-      .field("contentRoot", &Screen_LevelSelect::contentRoot)
-      .field("levels", &Screen_LevelSelect::levels)
-      .field("pageSize", &Screen_LevelSelect::pageSize)
-      .field("image_Levels", &Screen_LevelSelect::image_Levels)
-      .field("sprite_PC_Levels", &Screen_LevelSelect::sprite_PC_Levels)
-      .field("sprite_Laptop_Levels", &Screen_LevelSelect::sprite_Laptop_Levels)
-      .field("sprite_Mobile_Levels", &Screen_LevelSelect::sprite_Mobile_Levels);
-  t.op("Button_LetsGoClicked", &Screen_LevelSelect::Button_LetsGoClicked)
-      .op("Button_BackClicked", &Screen_LevelSelect::Button_BackClicked)
-      .op("LoadGameScene", &Screen_LevelSelect::LoadGameScene);
+  t.FB_FIELD(titleName)
+      .FB_FIELD(levelPageItem)
+      .FB_FIELD(levelItem)
+      .FB_FIELD(scrollSnapPrefab)
+      .FB_FIELD(scrollSnapObject)
+      .FB_FIELD(contentRoot)
+      .FB_FIELD(levels)
+      .FB_FIELD(pageSize)
+      .FB_FIELD(image_Levels)
+      .FB_FIELD(sprite_PC_Levels)
+      .FB_FIELD(sprite_Laptop_Levels)
+      .FB_FIELD(sprite_Mobile_Levels);
+  t.FB_OP(Button_LetsGoClicked)
+      .FB_OP(Button_BackClicked)
+      .FB_OP(LoadGameScene);
 }
 
 FB_REGISTER_COMPONENT(Screen_LevelSelect)

@@ -37,29 +37,29 @@ void setText(const fb::Ref<fb::Text>& label, std::string text) {
 }  // namespace
 
 void Screen_LevelWin::describe(fb::TypeBuilder<Screen_LevelWin>& t) {
-  t.field("titleName", &Screen_LevelWin::titleName)
-      .field("text_coinsGained", &Screen_LevelWin::text_coinsGained)
-      .field("image_BackGround", &Screen_LevelWin::image_BackGround)
-      .field("image_Mission", &Screen_LevelWin::image_Mission)
-      .field("coinsGained", &Screen_LevelWin::coinsGained)
-      .field("image_starFill", &Screen_LevelWin::image_starFill)
-      .field("image_coinsPrefabList", &Screen_LevelWin::image_coinsPrefabList)
-      .field("image_coinsPrefabListDouble", &Screen_LevelWin::image_coinsPrefabListDouble)
-      .field("coinsPrafab", &Screen_LevelWin::coinsPrafab)
-      .field("text_currentLevel", &Screen_LevelWin::text_currentLevel)
-      .field("text_bestTime", &Screen_LevelWin::text_bestTime)
-      .field("text_currentTime", &Screen_LevelWin::text_currentTime)
-      .field("text_coinsDoubled", &Screen_LevelWin::text_coinsDoubled)
-      .field("buttonNewRecord", &Screen_LevelWin::buttonNewRecord)
-      .field("buttonDoubleCoins", &Screen_LevelWin::buttonDoubleCoins);
-  t.op("Button_RestartClicked", &Screen_LevelWin::Button_RestartClicked)
-      .op("Button_NextLevelClicked", &Screen_LevelWin::Button_NextLevelClicked)
-      .op("Button_HomeClicked", &Screen_LevelWin::Button_HomeClicked)
-      .op("Button_DoubleCoinsClicked", &Screen_LevelWin::Button_DoubleCoinsClicked)
-      .op("CoinsAnimation", &Screen_LevelWin::CoinsAnimation)
-      .op("CoinsAnimation_Double", &Screen_LevelWin::CoinsAnimation_Double)
-      .op("DestroyCoins", &Screen_LevelWin::DestroyCoins)
-      .op("StopCoinsMovement", &Screen_LevelWin::StopCoinsMovement);
+  t.FB_FIELD(titleName)
+      .FB_FIELD(text_coinsGained)
+      .FB_FIELD(image_BackGround)
+      .FB_FIELD(image_Mission)
+      .FB_FIELD(coinsGained)
+      .FB_FIELD(image_starFill)
+      .FB_FIELD(image_coinsPrefabList)
+      .FB_FIELD(image_coinsPrefabListDouble)
+      .FB_FIELD(coinsPrafab)
+      .FB_FIELD(text_currentLevel)
+      .FB_FIELD(text_bestTime)
+      .FB_FIELD(text_currentTime)
+      .FB_FIELD(text_coinsDoubled)
+      .FB_FIELD(buttonNewRecord)
+      .FB_FIELD(buttonDoubleCoins);
+  t.FB_OP(Button_RestartClicked)
+      .FB_OP(Button_NextLevelClicked)
+      .FB_OP(Button_HomeClicked)
+      .FB_OP(Button_DoubleCoinsClicked)
+      .FB_OP(CoinsAnimation)
+      .FB_OP(CoinsAnimation_Double)
+      .FB_OP(DestroyCoins)
+      .FB_OP(StopCoinsMovement);
 }
 
 FB_REGISTER_COMPONENT(Screen_LevelWin)

@@ -21,11 +21,11 @@ bool isMode(int value) {
 }  // namespace
 
 void Screen_ModeSelect::describe(fb::TypeBuilder<Screen_ModeSelect>& t) {
-  t.field("titleName", &Screen_ModeSelect::titleName).field("hoverImage", &Screen_ModeSelect::hoverImage);
-  t.op("Button_PCModeClicked", &Screen_ModeSelect::Button_PCModeClicked)
-      .op("Button_MobileModeClicked", &Screen_ModeSelect::Button_MobileModeClicked)
-      .op("Button_LaptopModeClicked", &Screen_ModeSelect::Button_LaptopModeClicked)
-      .op("ModeSelect", &Screen_ModeSelect::ModeSelect);
+  t.FB_FIELD(titleName).FB_FIELD(hoverImage);
+  t.FB_OP(Button_PCModeClicked)
+      .FB_OP(Button_MobileModeClicked)
+      .FB_OP(Button_LaptopModeClicked)
+      .FB_OP(ModeSelect);
 }
 
 FB_REGISTER_COMPONENT(Screen_ModeSelect)

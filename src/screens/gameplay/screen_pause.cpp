@@ -23,10 +23,10 @@ void loadScene(const std::string AppDataManager::*scene) {
 }  // namespace
 
 void Screen_Pause::describe(fb::TypeBuilder<Screen_Pause>& t) {
-  t.field("titleName", &Screen_Pause::titleName).field("inputRig", &Screen_Pause::inputRig);
-  t.op("Button_ResumeClicked", &Screen_Pause::Button_ResumeClicked)
-      .op("Button_RestartClicked", &Screen_Pause::Button_RestartClicked)
-      .op("Button_HomeClicked", &Screen_Pause::Button_HomeClicked);
+  t.FB_FIELD(titleName).FB_FIELD(inputRig);
+  t.FB_OP(Button_ResumeClicked)
+      .FB_OP(Button_RestartClicked)
+      .FB_OP(Button_HomeClicked);
 }
 
 FB_REGISTER_COMPONENT(Screen_Pause)

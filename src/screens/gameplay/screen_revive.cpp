@@ -23,13 +23,13 @@ bool gameAwaitsRevive() {
 }  // namespace
 
 void Screen_Revive::describe(fb::TypeBuilder<Screen_Revive>& t) {
-  t.field("button_noThanks", &Screen_Revive::button_noThanks)
-      .field("text_reviveCurrencyCost", &Screen_Revive::text_reviveCurrencyCost);
-  t.op("Button_ReviveFromCurrencyClicked", &Screen_Revive::Button_ReviveFromCurrencyClicked)
-      .op("Button_ReviveFromVideoAdClicked", &Screen_Revive::Button_ReviveFromVideoAdClicked)
-      .op("Button_NoThanksClicked", &Screen_Revive::Button_NoThanksClicked)
-      .op("Button_RestartClicked", &Screen_Revive::Button_RestartClicked)
-      .op("EnableNoThanksButton", &Screen_Revive::EnableNoThanksButton);
+  t.FB_FIELD(button_noThanks)
+      .FB_FIELD(text_reviveCurrencyCost);
+  t.FB_OP(Button_ReviveFromCurrencyClicked)
+      .FB_OP(Button_ReviveFromVideoAdClicked)
+      .FB_OP(Button_NoThanksClicked)
+      .FB_OP(Button_RestartClicked)
+      .FB_OP(EnableNoThanksButton);
 }
 
 FB_REGISTER_COMPONENT(Screen_Revive)

@@ -13,7 +13,7 @@ void selectCurrentModeLevels(LevelsList& levels) {
 }
 
 void StarHandler::describe(fb::TypeBuilder<StarHandler>& t) {
-  t.field("image_showingStars", &StarHandler::image_showingStars).field("levels", &StarHandler::levels);
+  t.FB_FIELD(image_showingStars).FB_FIELD(levels);
 }
 
 FB_REGISTER_COMPONENT(StarHandler)

@@ -10,7 +10,7 @@ namespace game {
 
 fb::Ref<QZRateManager> QZRateManager::Instance;
 
-void QZRateManager::describe(fb::TypeBuilder<QZRateManager>& t) { t.op("RateGame", &QZRateManager::RateGame); }
+void QZRateManager::describe(fb::TypeBuilder<QZRateManager>& t) { t.FB_OP(RateGame); }
 
 FB_REGISTER_COMPONENT(QZRateManager)
 

@@ -9,8 +9,8 @@
 namespace game {
 
 void Screen_GameLoader::describe(fb::TypeBuilder<Screen_GameLoader>& t) {
-  t.field("titleName", &Screen_GameLoader::titleName);
-  t.op("LaterBtnClicked", &Screen_GameLoader::LaterBtnClicked);
+  t.FB_FIELD(titleName);
+  t.FB_OP(LaterBtnClicked);
 }
 
 FB_REGISTER_COMPONENT(Screen_GameLoader)

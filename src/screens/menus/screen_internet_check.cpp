@@ -8,7 +8,7 @@
 namespace game {
 
 void Screen_InternetCheck::describe(fb::TypeBuilder<Screen_InternetCheck>& t) {
-  t.op("Button_RetryClicked", &Screen_InternetCheck::Button_RetryClicked);
+  t.FB_OP(Button_RetryClicked);
 }
 
 FB_REGISTER_COMPONENT(Screen_InternetCheck)

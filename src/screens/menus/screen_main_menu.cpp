@@ -56,28 +56,28 @@ void openPrivacyPolicy(const fb::Component& from) {
 }
 
 void Screen_Main::describe(fb::TypeBuilder<Screen_Main>& t) {
-  t.field("titleName", &Screen_Main::titleName)
-      .field("button_sound", &Screen_Main::button_sound)
-      .field("button_Music", &Screen_Main::button_Music)
-      .field("button_vibration", &Screen_Main::button_vibration)
-      .field("sprite_soundOn", &Screen_Main::sprite_soundOn)
-      .field("sprite_soundOff", &Screen_Main::sprite_soundOff)
-      .field("sprite_MusicOn", &Screen_Main::sprite_MusicOn)
-      .field("sprite_MusicOff", &Screen_Main::sprite_MusicOff)
-      .field("sprite_vibrationOn", &Screen_Main::sprite_vibrationOn)
-      .field("sprite_vibrationOff", &Screen_Main::sprite_vibrationOff);
-  t.op("Button_PlayClicked", &Screen_Main::Button_PlayClicked)
-      .op("Button_SettingClicked", &Screen_Main::Button_SettingClicked)
-      .op("Button_SoundOnClicked", &Screen_Main::Button_SoundOnClicked)
-      .op("Button_MusicOnClicked", &Screen_Main::Button_MusicOnClicked)
-      .op("Button_VibrationOnClicked", &Screen_Main::Button_VibrationOnClicked)
-      .op("Button_PrivacyPolicyClicked", &Screen_Main::Button_PrivacyPolicyClicked)
-      .op("Button_MoreGameClicked", &Screen_Main::Button_MoreGameClicked)
-      .op("Button_CrossPromoClicked", &Screen_Main::Button_CrossPromoClicked)
-      .op("RateGame", &Screen_Main::RateGame)
-      .op("ExitButtonClick", &Screen_Main::ExitButtonClick)
-      .op("Button_DummyAddCoins", &Screen_Main::Button_DummyAddCoins)
-      .op("UpdateUI", &Screen_Main::UpdateUI);
+  t.FB_FIELD(titleName)
+      .FB_FIELD(button_sound)
+      .FB_FIELD(button_Music)
+      .FB_FIELD(button_vibration)
+      .FB_FIELD(sprite_soundOn)
+      .FB_FIELD(sprite_soundOff)
+      .FB_FIELD(sprite_MusicOn)
+      .FB_FIELD(sprite_MusicOff)
+      .FB_FIELD(sprite_vibrationOn)
+      .FB_FIELD(sprite_vibrationOff);
+  t.FB_OP(Button_PlayClicked)
+      .FB_OP(Button_SettingClicked)
+      .FB_OP(Button_SoundOnClicked)
+      .FB_OP(Button_MusicOnClicked)
+      .FB_OP(Button_VibrationOnClicked)
+      .FB_OP(Button_PrivacyPolicyClicked)
+      .FB_OP(Button_MoreGameClicked)
+      .FB_OP(Button_CrossPromoClicked)
+      .FB_OP(RateGame)
+      .FB_OP(ExitButtonClick)
+      .FB_OP(Button_DummyAddCoins)
+      .FB_OP(UpdateUI);
 }
 
 FB_REGISTER_COMPONENT(Screen_Main)

@@ -7,8 +7,8 @@
 namespace game {
 
 void Screen_PrivacyPolicy::describe(fb::TypeBuilder<Screen_PrivacyPolicy>& t) {
-  t.field("button_Accept", &Screen_PrivacyPolicy::button_Accept).field("button_Close", &Screen_PrivacyPolicy::button_Close);
-  t.op("Button_Back", &Screen_PrivacyPolicy::Button_Back);
+  t.FB_FIELD(button_Accept).FB_FIELD(button_Close);
+  t.FB_OP(Button_Back);
 }
 
 FB_REGISTER_COMPONENT(Screen_PrivacyPolicy)

@@ -17,13 +17,13 @@ void back() {
 }  // namespace
 
 void Screen_RatingPopUp::describe(fb::TypeBuilder<Screen_RatingPopUp>& t) {
-  t.field("stars", &Screen_RatingPopUp::stars)
-      .field("starEmpty", &Screen_RatingPopUp::starEmpty)
-      .field("starFull", &Screen_RatingPopUp::starFull);
-  t.op("Clear", &Screen_RatingPopUp::Clear)
-      .op("Button_StarClicked", &Screen_RatingPopUp::Button_StarClicked)
-      .op("Button_NotNowClicked", &Screen_RatingPopUp::Button_NotNowClicked)
-      .op("Button_SubmitClicked", &Screen_RatingPopUp::Button_SubmitClicked);
+  t.FB_FIELD(stars)
+      .FB_FIELD(starEmpty)
+      .FB_FIELD(starFull);
+  t.FB_OP(Clear)
+      .FB_OP(Button_StarClicked)
+      .FB_OP(Button_NotNowClicked)
+      .FB_OP(Button_SubmitClicked);
 }
 
 FB_REGISTER_COMPONENT(Screen_RatingPopUp)
