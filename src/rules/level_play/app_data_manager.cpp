@@ -20,6 +20,7 @@ constexpr const char* kPrivacyPolicyId = "PRIVACY_POLICY_ID";
 
 void AppDataManager::describe(fb::TypeBuilder<AppDataManager>& t) {
   t.field("isPrivacyAccept", &AppDataManager::isPrivacyAccept)
+      .field("checkInternetConnection", &AppDataManager::checkInternetConnection)
       .field("freeCurrencyReward", &AppDataManager::freeCurrencyReward)
       .field("reviveCurrencyCost", &AppDataManager::reviveCurrencyCost)
       .field("currentGameMode", &AppDataManager::currentGameMode)
@@ -33,6 +34,7 @@ void AppDataManager::describe(fb::TypeBuilder<AppDataManager>& t) {
 void AppDataManager::onCreate() {
   if (!fb::claimSingleton(Instance, *this)) return;
   engine().world().keepAcrossLoads(&gameObject());
+  if (checkInternetConnection) startRoutine(CheckInternetConnection());
 }
 
 int AppDataManager::COINS() const { return engine().store().getInt(kCoins, 500); }
