@@ -20,6 +20,7 @@ constexpr const char* kPrivacyPolicyId = "PRIVACY_POLICY_ID";
 
 void AppDataManager::describe(fb::TypeBuilder<AppDataManager>& t) {
   t.FB_FIELD(isPrivacyAccept)
+      .FB_FIELD(checkInternetConnection)
       .FB_FIELD(freeCurrencyReward)
       .FB_FIELD(reviveCurrencyCost)
       .FB_FIELD(currentGameMode)
@@ -33,6 +34,7 @@ void AppDataManager::describe(fb::TypeBuilder<AppDataManager>& t) {
 void AppDataManager::onCreate() {
   if (!fb::claimSingleton(Instance, *this)) return;
   engine().world().keepAcrossLoads(&gameObject());
+  if (checkInternetConnection) startRoutine(CheckInternetConnection());
 }
 
 int AppDataManager::COINS() const { return engine().store().getInt(kCoins, 500); }

@@ -22,6 +22,7 @@ class AppDataManager : public fb::Component {
   static fb::Ref<AppDataManager> Instance;
 
   bool isPrivacyAccept = true;
+  bool checkInternetConnection = false;  // scene data: run the connectivity watch from creation on
   int freeCurrencyReward = 1000;  // not read by any operation
   int reviveCurrencyCost = 2000;  // coins paid for a revive with coins
   LevelType currentGameMode = LevelType::PC;  // not persistent
@@ -50,7 +51,8 @@ class AppDataManager : public fb::Component {
   void SetPRIVACY_POLICY_ID(int value);
 
   /// Connectivity watch: every 5 s of real time opens the connectivity screen while the device
-  /// reports no network. Nothing in the game starts it.
+  /// reports no network. Started when the registered instance is created with
+  /// `checkInternetConnection` set; it lives as long as the instance, across scene loads.
   fb::Routine CheckInternetConnection();
 };
 

@@ -27,6 +27,7 @@ enum class QZScreenName : int {
   PrivacyPolicy = 18,
   FirstScreen = 19,
   Hud_AIPlayer = 20,
+  ExitPopUp = 21,  // asks before the app quits
 };
 
 /// Sits on the root object of each screen, a direct child of a UI root (an object with a Canvas).
@@ -54,4 +55,4 @@ FB_ENUM(game::QZScreenName, FB_ENUM_VALUE(game::QZScreenName, Main), FB_ENUM_VAL
         FB_ENUM_VALUE(game::QZScreenName, Loader), FB_ENUM_VALUE(game::QZScreenName, RatingPopUp),
         FB_ENUM_VALUE(game::QZScreenName, GameLoader), FB_ENUM_VALUE(game::QZScreenName, InternetCheck),
         FB_ENUM_VALUE(game::QZScreenName, PrivacyPolicy), FB_ENUM_VALUE(game::QZScreenName, FirstScreen),
-        FB_ENUM_VALUE(game::QZScreenName, Hud_AIPlayer))
+        FB_ENUM_VALUE(game::QZScreenName, Hud_AIPlayer), FB_ENUM_VALUE(game::QZScreenName, ExitPopUp))

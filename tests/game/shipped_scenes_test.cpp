@@ -1,0 +1,180 @@
+// The shipped scenes played through their buttons: each piece a player should meet is on screen
+// where it belongs and does what it says.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/settings.hpp"
+#include "support/engine_fixture.hpp"
+
+namespace {
+
+std::string gameContent() { return std::string(FIXBENCH_SOURCE_DIR) + "/content"; }
+
+class ShippedScenesTest : public fb::test::EngineTest {
+ protected:
+  void SetUp() override {
+    restart(gameContent(), nullptr, fb::loadGameSettings(gameContent() + "/settings.json"));
+  }
+
+  /// Presses a button the player can see; a hidden one fails the test.
+  void press(const std::string& path) {
+    ASSERT_TRUE(active(path)) << path << " is not on screen";
+    click(path);
+    step();
+  }
+  /// The scene's first frame shows its first screen; the next one the popups of a start.
+  void open(const std::string& scene) {
+    loadFixtureScene(scene);
+    step();
+    step();
+  }
+  void openMenuPastPrivacy() {
+    open("MainMenu");
+    press("Canvas/Privacy/Panel/Accept");
+  }
+  int links(const std::string& url) { return traceCount(trace(), "link", "\"" + url + "\""); }
+  void setOnline(bool online) {
+    engine().app().setReachability(online ? fb::NetworkReachability::ReachableViaLocalAreaNetwork
+                                          : fb::NetworkReachability::NotReachable);
+  }
+  /// The first PC level, played as its task list asks.
+  void winFirstLevel() {
+    stepSeconds(2);
+    press("Canvas/HUD/Objective/Close");
+    stepSeconds(1);
+    press("Canvas/HUD/PCOn");
+    stepSeconds(4);
+    press("Canvas/HUD/Ok");
+    stepSeconds(4);
+  }
+};
+
+TEST_F(ShippedScenesTest, TheFirstStartOffersThePrivacyPopupOnceOverTheMainMenu) {
+  open("MainMenu");
+  EXPECT_TRUE(active("Canvas/Main"));
+  EXPECT_TRUE(active("Canvas/Privacy/Panel/Accept"));
+  EXPECT_FALSE(active("Canvas/Privacy/Panel/Close"));
+
+  press("Canvas/Privacy/Panel/Accept");
+  EXPECT_FALSE(active("Canvas/Privacy"));
+  EXPECT_TRUE(active("Canvas/Main"));
+
+  open("MainMenu");
+  stepSeconds(1);
+  EXPECT_FALSE(active("Canvas/Privacy")) << "shown again after it was seen";
+}
+
+TEST_F(ShippedScenesTest, EachStoreAndPolicyLinkOfTheMenuOpensItsPage) {
+  struct Row {
+    const char* button;
+    const char* url;
+  };
+  const Row rows[] = {
+      {"Bars/BottomBar/MoreGames", "market://search?q=pub:FixBench%20Games"},
+      {"Canvas/Main/CrossPromo", "market://details?id=com.fixbench.garage"},
+      {"Canvas/Main/RateUs", "market://details?id=com.fixbench.game"},
+      {"Canvas/Main/Privacy", "https://fixbench.example/privacy"},
+  };
+  openMenuPastPrivacy();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.button);
+    press(row.button);
+    EXPECT_EQ(links(row.url), 1);
+  }
+}
+
+TEST_F(ShippedScenesTest, TheBottomBarOpensSettingsWhosePlusAndMinusStepTheVolume) {
+  openMenuPastPrivacy();
+  press("Bars/BottomBar/Settings");
+  ASSERT_TRUE(active("Canvas/Settings"));
+
+  press("Canvas/Settings/Panel/SoundMinus");
+  EXPECT_FLOAT_EQ(engine().store().getFloat("SOUND_VOLUME", 1), 0.9f);
+  press("Canvas/Settings/Panel/MusicMinus");
+  press("Canvas/Settings/Panel/MusicMinus");
+  press("Canvas/Settings/Panel/MusicPlus");
+  EXPECT_FLOAT_EQ(engine().store().getFloat("MUSIC_VOLUME", 1), 0.9f);
+}
+
+TEST_F(ShippedScenesTest, TheExitButtonAsksBeforeTheAppQuits) {
+  openMenuPastPrivacy();
+  press("Canvas/Main/Exit");
+  EXPECT_TRUE(active("Canvas/Exit"));
+  EXPECT_TRUE(active("Canvas/Main")) << "the question is asked over the menu";
+
+  press("Canvas/Exit/Panel/Stay");
+  EXPECT_FALSE(active("Canvas/Exit"));
+  EXPECT_FALSE(engine().app().quitRequested());
+
+  press("Canvas/Main/Exit");
+  press("Canvas/Exit/Panel/Quit");
+  EXPECT_TRUE(engine().app().quitRequested());
+}
+
+TEST_F(ShippedScenesTest, GoingOfflineOpensTheConnectivityPopupInEitherScene) {
+  for (const char* scene : {"MainMenu", "GamePlay"}) {
+    SCOPED_TRACE(scene);
+    SetUp();
+    open(scene);
+    setOnline(false);
+    stepSeconds(4.5);
+    EXPECT_FALSE(active("Canvas/InternetCheck")) << "the watch looks every 5 s";
+    stepSeconds(1);
+    ASSERT_TRUE(active("Canvas/InternetCheck"));
+
+    press("Canvas/InternetCheck/Panel/Retry");
+    EXPECT_TRUE(active("Canvas/InternetCheck")) << "a retry while offline keeps the popup";
+    setOnline(true);
+    press("Canvas/InternetCheck/Panel/Retry");
+    EXPECT_FALSE(active("Canvas/InternetCheck"));
+  }
+}
+
+TEST_F(ShippedScenesTest, TheSecondWinAsksForARating) {
+  openMenuPastPrivacy();
+  press("Canvas/Main/Play");
+  press("Canvas/ModeSelect/PC");
+  press("Canvas/LevelSelect/LevelScroll/Viewport/Content/Page - 1/0");
+  stepSeconds(2.5);
+  winFirstLevel();
+  ASSERT_TRUE(active("Canvas/Win"));
+  EXPECT_FALSE(active("Canvas/Rating"));
+
+  press("Canvas/Win/Restart");
+  stepSeconds(2.5);
+  winFirstLevel();
+  ASSERT_TRUE(active("Canvas/Win"));
+  EXPECT_TRUE(active("Canvas/Rating"));
+}
+
+// A shared object written out in a scene file drifts the first time one copy is edited.
+TEST(ShippedSceneFiles, NoTopLevelObjectIsWrittenOutWhereATemplateOrAnotherSceneHasIt) {
+  namespace fs = std::filesystem;
+  auto read = [](const fs::path& file) {
+    std::ifstream in(file);
+    return nlohmann::json::parse(in);
+  };
+  std::vector<std::pair<std::string, nlohmann::json>> declared;  // where, object
+  for (const auto& entry : fs::directory_iterator(gameContent() + "/templates"))
+    declared.emplace_back("template " + entry.path().stem().string(), read(entry.path()).at("object"));
+  std::vector<fs::path> scenes;
+  for (const auto& entry : fs::directory_iterator(gameContent() + "/scenes")) scenes.push_back(entry.path());
+  for (const fs::path& scene : scenes) {
+    const nlohmann::json file = read(scene);
+    for (const nlohmann::json& object : file.at("objects")) {
+      if (object.contains("template")) continue;
+      for (const auto& [where, other] : declared)
+        EXPECT_NE(object, other) << object.value("name", "?") << " in " << scene.filename() << " copies " << where;
+      declared.emplace_back("scene " + scene.stem().string(), object);
+    }
+  }
+}
+
+}  // namespace
