@@ -12,9 +12,6 @@ namespace fb {
 namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
-// Frame deltas are floats; summing them can land a hair short of the duration on the very frame
-// that reaches it on the virtual clock.
-constexpr double kFinishSlack = 1e-5;
 
 float outBounce(float t) {
   constexpr float n1 = 7.5625f, d1 = 2.75f;
@@ -192,7 +189,7 @@ void Tweens::update() {
 
 bool Tweens::advance(Tween& tween, float delta) {
   tween.elapsed += std::max(0.0f, delta);
-  bool done = tween.elapsed + kFinishSlack >= tween.duration;
+  bool done = tween.elapsed + kClockTolerance >= tween.duration;
   float t = done ? 1.0f : static_cast<float>(tween.elapsed / tween.duration);
   apply(tween, applyEase(tween.options.ease, t));
   return done;

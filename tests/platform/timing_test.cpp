@@ -14,6 +14,7 @@
 #include "platform/engine.hpp"
 #include "platform/input_events.hpp"
 #include "platform/reflect.hpp"
+#include "platform/time.hpp"
 #include "platform/tween.hpp"
 #include "platform/ui.hpp"
 #include "support/engine_fixture.hpp"
@@ -140,9 +141,9 @@ TEST_F(TimingTest, ZeroWaitStartedInsideAFrameResumesOnTheNextFrame) {
 }
 
 // Rule: a wait or tween of d seconds started in frame N ends in the first frame M > N whose clock
-// reads at least clock(N) + d, where "at least" forgives the rounding of summed frame times (a
-// microsecond for waits, ten for tweens). Summed steps of 1/30 s and 1/50 s land a hair off the
-// whole seconds, so without that allowance the exact case ends a frame late.
+// reads at least clock(N) + d - kClockTolerance. Summed steps of 1/30 s and 1/50 s land a hair off
+// the exact sums, so without the tolerance the exact case ends a frame late; with too much, a
+// length a hair longer than k frames ends on frame k, a frame early.
 TEST_F(TimingTest, WaitsAndTweensEndOnTheFrameTheirClockReachesTheirLength) {
   struct Clock {
     const char* name;
@@ -157,8 +158,11 @@ TEST_F(TimingTest, WaitsAndTweensEndOnTheFrameTheirClockReachesTheirLength) {
     double seconds;
     int extraFrames;
   };
-  constexpr double kHair = 1e-4;  // far above the rounding allowance, far below a frame
-  const Offset offsets[] = {{"exact", 0, 0}, {"a hair shorter", -kHair, 0}, {"a hair longer", kHair, 1}};
+  constexpr double kHair = 10 * kClockTolerance;  // still far below a frame
+  const Offset offsets[] = {{"exact", 0, 0},
+                            {"a hair shorter", -kHair, 0},
+                            {"longer within the tolerance", kClockTolerance / 2, 0},
+                            {"a hair longer", kHair, 1}};
 
   for (const Clock& clock : clocks)
     for (int fps : frameRates)
