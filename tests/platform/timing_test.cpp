@@ -112,14 +112,15 @@ class TimingTest : public EngineTest {
   TimingProbe* probe_ = nullptr;
 };
 
-// A zero wait that counted from the start of its frame, or a routine started during the routine
-// phase that was resumed by the same walk, would run on in the frame that started it.
+// A zero wait is already over when it is made; only the frame rule keeps it from resuming in the
+// routine phase of the frame that started it.
 TEST_F(TimingTest, ZeroWaitStartedInsideAFrameResumesOnTheNextFrame) {
   struct Wait {
     const char* name;
     WaitAwaiter wait;
   };
-  const Wait waits[] = {{"NextFrame", NextFrame()}, {"WaitSeconds(0)", WaitSeconds(0)}, {"WaitRealtime(0)", WaitRealtime(0)}};
+  const Wait waits[] = {
+      {"NextFrame", NextFrame()}, {"WaitSeconds(0)", WaitSeconds(0)}, {"WaitRealtime(0)", WaitRealtime(0)}};
   const Origin origins[] = {Origin::Start, Origin::Update, Origin::ButtonPress, Origin::RoutinePhase,
                             Origin::TweenCompletion};
   for (Origin origin : origins) {

@@ -2,6 +2,7 @@
 // and exactly the fields of its kind. A run of the real binary makes every kind happen; its lines
 // are parsed back.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -123,10 +124,12 @@ std::vector<json> parseLines(const std::string& trace) {
 
 TEST(TraceRun, EveryKindCarriesItsTimeFrameAndDocumentedFields) {
   const std::string fixtures = test::EngineTest::fixturesDir();
-  const std::string path = ::testing::TempDir() + "/trace_events.jsonl";
+  // Other checkouts may run this test at the same time: the file is this process's own.
+  const std::string path = ::testing::TempDir() + "/trace_events_" + std::to_string(getpid()) + ".jsonl";
   constexpr int kFps = 50;
-  test::RunResult run = test::runGame("--headless --content " + fixtures + " --scene TR_Events --script " + fixtures +
-                                      "/scripts/trace_events.script --fps " + std::to_string(kFps) + " --trace " + path);
+  test::RunResult run = test::runGame("--headless --content " + fixtures + " --scene TR_Events --script " +
+                                      fixtures + "/scripts/trace_events.script --fps " + std::to_string(kFps) +
+                                      " --trace " + path);
   ASSERT_EQ(run.status, 0) << run.output;
   const std::vector<json> lines = parseLines(test::readFile(path));
   ASSERT_FALSE(lines.empty());
