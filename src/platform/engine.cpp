@@ -67,7 +67,7 @@ Engine::Engine(EngineConfig config, EngineBackends backends)
   };
   content_ = std::make_unique<Content>(*this, config_.contentDir);
   scenes_ = std::make_unique<SceneManager>(*this);
-  tweens_ = std::make_unique<Tweens>();
+  tweens_ = std::make_unique<Tweens>(time_);
   physics_ = std::make_unique<Physics>();
   input_ = std::make_unique<Input>();
   ui_ = std::make_unique<UiSystem>();
@@ -114,7 +114,7 @@ void Engine::step(double realSeconds, const std::vector<InputEvent>& events) {
   world_.runStarts();                                     // first-frame hooks
   world_.runUpdates();                                    // updates
   routines_.resumeDue();                                  // routines
-  tweens_->update(time_.deltaTime(), time_.unscaledDeltaTime());  // tweens
+  tweens_->update();                                      // tweens
   physics_->updateContacts();                             // trigger contacts
   world_.flushDestroyed();                                // deferred destruction
   scenes_->applyPendingLoad();                            // scene load, last: nothing of the old scene runs after it

@@ -7,12 +7,6 @@
 
 namespace fb {
 
-namespace {
-// Waits compare against clocks that are sums of frame times; the margin keeps a wait of 2 s from
-// missing the frame at 2.0 s by a rounding error.
-constexpr double kTimeMargin = 1e-6;
-}  // namespace
-
 RoutineScheduler::~RoutineScheduler() { clear(); }
 
 void RoutineScheduler::clear() {
@@ -62,8 +56,8 @@ void RoutineScheduler::schedule(Entry& e) {
 bool RoutineScheduler::due(const Entry& e) const {
   if (time_.frameCount() < e.notBeforeFrame) return false;
   switch (e.clock) {
-    case WaitClock::Scaled: return time_.time() + kTimeMargin >= e.until;
-    case WaitClock::Real: return time_.realtime() + kTimeMargin >= e.until;
+    case WaitClock::Scaled: return time_.time() + kClockTolerance >= e.until;
+    case WaitClock::Real: return time_.realtime() + kClockTolerance >= e.until;
     case WaitClock::Frame: return true;
   }
   return true;

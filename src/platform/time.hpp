@@ -5,6 +5,11 @@
 
 namespace fb {
 
+/// A wait or tween of d seconds is over once its clock has moved on by d less this much: clocks
+/// are sums of frame times (and tweens sum them as floats), so fifty frames of 1/50 s land a hair
+/// off one second, and without the allowance the frame that reaches it would be missed.
+inline constexpr double kClockTolerance = 1e-5;
+
 class Time {
  public:
   /// Global time scale: 1 normal, 0.1 slow motion, 0 frozen. Scaled time and tweens follow it;

@@ -5,15 +5,13 @@
 #include <numbers>
 
 #include "platform/object.hpp"
+#include "platform/time.hpp"
 
 namespace fb {
 
 namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
-// Frame deltas are floats; summing them can land a hair short of the duration on the very frame
-// that reaches it on the virtual clock.
-constexpr double kFinishSlack = 1e-5;
 
 float outBounce(float t) {
   constexpr float n1 = 7.5625f, d1 = 2.75f;
@@ -109,6 +107,7 @@ TweenHandle Tweens::add(GameObject& object, TweenProperty property, Vec3 to, flo
   tween.property = property;
   tween.to = to;
   tween.duration = std::max(0.0f, seconds);
+  tween.startFrame = time_.frameCount();
   tween.options = std::move(options);
   begin(tween);
   tweens_.push_back(std::move(tween));
@@ -168,13 +167,16 @@ bool Tweens::isRunning(TweenHandle handle) const {
                      [&](const Tween& tween) { return tween.id == handle.id && !tween.cancelled; });
 }
 
-// Only the tweens that existed when the phase began advance; completions may add tweens (they
-// start advancing next frame) or cancel others, so entries are addressed by index throughout.
-void Tweens::update(float scaledDelta, float realDelta) {
+// A tween started in this frame (by a hook, a button or a completion of this phase) waits for the
+// next: advancing it by the frame's time would count time from before it began. Completions may
+// add tweens or cancel others, so entries are addressed by index throughout.
+void Tweens::update() {
+  const float scaledDelta = time_.deltaTime();
+  const float realDelta = time_.unscaledDeltaTime();
   ++updating_;
   const std::size_t existing = tweens_.size();
   for (std::size_t i = 0; i < existing; ++i) {
-    if (tweens_[i].cancelled) continue;
+    if (tweens_[i].cancelled || tweens_[i].startFrame == time_.frameCount()) continue;
     if (!tweens_[i].target) {  // the object is gone: end without completing
       tweens_[i].cancelled = true;
       continue;
@@ -187,7 +189,7 @@ void Tweens::update(float scaledDelta, float realDelta) {
 
 bool Tweens::advance(Tween& tween, float delta) {
   tween.elapsed += std::max(0.0f, delta);
-  bool done = tween.elapsed + kFinishSlack >= tween.duration;
+  bool done = tween.elapsed + kClockTolerance >= tween.duration;
   float t = done ? 1.0f : static_cast<float>(tween.elapsed / tween.duration);
   apply(tween, applyEase(tween.options.ease, t));
   return done;

@@ -2,7 +2,9 @@
 // Tweens: move, turn or scale an object over a duration with an ease.
 //
 // Tweens follow scaled time unless started with `realtime`; a tween whose object has been
-// destroyed ends silently (its completion does not run).
+// destroyed ends silently (its completion does not run). Like a wait, a tween counts from the
+// frame that started it: it first advances in the next frame's tween phase, and ends in the first
+// frame whose clock has moved on by its duration.
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -14,6 +16,7 @@
 namespace fb {
 
 class GameObject;
+class Time;
 
 enum class Ease {
   Default,  // the engine's default ease: OutQuad
@@ -42,6 +45,8 @@ struct TweenOptions {
 
 class Tweens {
  public:
+  explicit Tweens(const Time& time) : time_(time) {}
+
   TweenHandle move(GameObject& object, Vec3 worldTarget, float seconds, TweenOptions options = {});
   TweenHandle moveLocal(GameObject& object, Vec3 localTarget, float seconds, TweenOptions options = {});
   TweenHandle moveY(GameObject& object, float worldY, float seconds, TweenOptions options = {});
@@ -55,8 +60,9 @@ class Tweens {
   bool isRunning(TweenHandle handle) const;
   std::size_t count() const { return tweens_.size(); }
 
-  /// The frame's tween phase: advances every tween by scaled or real frame time.
-  void update(float scaledDelta, float realDelta);
+  /// The frame's tween phase: advances every tween started before this frame by its clock's
+  /// frame time.
+  void update();
 
  private:
   struct Tween {
@@ -67,6 +73,7 @@ class Tweens {
     Quat fromRotation, toRotation;
     float duration = 0;
     double elapsed = 0;  // summed in double so many small frames reach the duration exactly
+    std::int64_t startFrame = 0;
     TweenOptions options;
     bool cancelled = false;  // finished, cancelled or its object gone; removed after the phase
   };
@@ -77,6 +84,7 @@ class Tweens {
   void complete(std::size_t index);
   void removeFinished();
 
+  const Time& time_;
   std::vector<Tween> tweens_;
   std::uint64_t nextId_ = 1;
   int updating_ = 0;  // inside update(): entries are only marked, not erased

@@ -13,6 +13,7 @@
 #include "platform/ui.hpp"
 #include "support/engine_fixture.hpp"
 #include "ui_framework/gui_manager.hpp"
+#include "gameplay/screen_gameplay_hud.hpp"
 #include "level_play_support.hpp"
 
 namespace game {
@@ -21,7 +22,7 @@ namespace {
 using test::countOf;
 using test::traceEvents;
 
-// The levels of LP_Play: PC 4 s, 90 s, 61 s; LAPTOP 60 s, 25 s; MOBILE 4 s, 19 s.
+// The levels of LP_Play: PC 4 s, 90 s, 61 s; LAPTOP 60 s, 25 s, 0 s; MOBILE 4 s, 19 s.
 class GameControllerTest : public fb::test::EngineTest {
  protected:
   /// Loads the gameplay scene with `index` of `mode` selected and runs the controller's first frame.
@@ -58,7 +59,7 @@ TEST_F(GameControllerTest, FirstFrameActivatesTheSelectedLevelOfTheCurrentModeAn
   const Row rows[] = {{LevelType::LAPTOP, 1, "LevelObjects/LAPTOP1", 24},
                       {LevelType::MOBILE, 0, "LevelObjects/MOBILE0", 3},
                       {LevelType::PC, 2, "LevelObjects/PC2", 60}};
-  const char* all[] = {"PC0", "PC1", "PC2", "LAPTOP0", "LAPTOP1", "MOBILE0", "MOBILE1"};
+  const char* all[] = {"PC0", "PC1", "PC2", "LAPTOP0", "LAPTOP1", "LAPTOP2", "MOBILE0", "MOBILE1"};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.levelObject);
     restart(fixturesDir());
@@ -131,6 +132,33 @@ TEST_F(GameControllerTest, ReviveSoonAfterTheFailureRestoresFullTimeWithExactlyO
   EXPECT_EQ(game().timer, 59);
   stepSeconds(3);
   EXPECT_EQ(game().timer, 56);
+}
+
+// A level time of 0: the first tick at once takes the countdown below zero, so the level fails on
+// its first frame with the time held at 0; the HUD's fill bar would read 0 / 0 without its guard.
+TEST_F(GameControllerTest, LevelTimeOfZeroFailsOnTheFirstFrameAndShowsNoTimeLeft) {
+  play(LevelType::LAPTOP, 2);  // 0 s
+  EXPECT_TRUE(game().isLevelFailed);
+  EXPECT_TRUE(game().isPaused);
+  EXPECT_EQ(game().timer, 0) << "held at 0, never below";
+  EXPECT_FLOAT_EQ(timeScale(), 0.1f);
+
+  step();  // the level's sequencer opens the HUD on its first frame
+  world().find("Canvas/HUD")->getComponent<Screen_GameplayHUD>()->Button_ObjectiveCloseClicked();
+  EXPECT_EQ(world().find("Canvas/HUD/Timer")->getComponent<fb::Text>()->text, "00:00:00");
+  EXPECT_EQ(world().find("Canvas/HUD/TimeFill")->getComponent<fb::Image>()->fillAmount(), 0);
+
+  stepSeconds(0.1);
+  EXPECT_EQ(topScreen(), QZScreenName::Lose);
+  EXPECT_EQ(haptics("Failure"), 1);
+
+  game().ReviveGame();  // the full time is 0 again: its first tick fails the level once more
+  EXPECT_TRUE(game().isLevelFailed);
+  EXPECT_EQ(game().timer, 0);
+  EXPECT_EQ(topScreen(), QZScreenName::Hud) << "the revive closed the fail screen";
+  stepSeconds(0.1);
+  EXPECT_EQ(topScreen(), QZScreenName::Lose);
+  EXPECT_EQ(haptics("Failure"), 2);
 }
 
 TEST_F(GameControllerTest, LowTimeAlertStartsWhenTheCountdownPassesNineteenAndStopsAtZero) {
