@@ -9,6 +9,7 @@
 #include "ads/basic_ad_network.hpp"
 #include "ads/qz_ads_manager.hpp"
 #include "ads/qz_korvo_ads_implementation.hpp"
+#include "level_play/time_scale.hpp"
 #include "platform/engine.hpp"
 #include "platform/headless/scripted_ads.hpp"
 #include "support/engine_fixture.hpp"
@@ -138,7 +139,7 @@ TEST_F(AdsManagerTest, StartUpInitialisesAtOnceAndRequestsAdsOneRealSecondLater)
 
 TEST_F(AdsManagerTest, StartUpDelayIsRealTimeAndIgnoresTheTimeScale) {
   load("ADS_Single");
-  time().setScale(0);
+  setTimeScale(time(), TimeScale::Frozen);
   stepSeconds(1.1);
   EXPECT_TRUE(contains("sdk load Interstitial_Android"));
 }
@@ -301,13 +302,13 @@ TEST_F(AdsPacingTest, ASecondInterstitialNeedsATenthOfASecondOfGameTime) {
 }
 
 TEST_F(AdsPacingTest, AtTimeScaleZeroGameTimeStandsStillAndNoSecondInterstitialShows) {
-  time().setScale(0);
+  setTimeScale(time(), TimeScale::Frozen);
   showFirst();
   stepSeconds(2.0);  // real time runs on
   ads().ShowInterstitialAd(false, {});
   EXPECT_EQ(interstitialShows(), 1);
 
-  time().setScale(1);
+  setTimeScale(time(), TimeScale::Normal);
   stepSeconds(0.05);
   ads().ShowInterstitialAd(false, {});
   EXPECT_EQ(interstitialShows(), 1);

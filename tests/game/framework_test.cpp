@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "level_play/time_scale.hpp"
 #include "platform/animation.hpp"
 #include "platform/engine.hpp"
 #include "platform/headless/recording_haptics.hpp"
@@ -252,7 +253,7 @@ TEST_F(QZSceneLoaderTest, TheFirstLoaderRegistersAndTakesItsOwnAnimator) {
 }
 
 TEST_F(QZSceneLoaderTest, LoadsTwoRealSecondsLaterEvenAtTimeScaleZero) {
-  time().setScale(0);
+  setTimeScale(time(), TimeScale::Frozen);
   QZSceneLoader::Instance->LoadScene("FW_LoaderTo");
   step();
   EXPECT_EQ(world().find("Transition")->getComponent<fb::Animator>()->currentClip(), "cover");

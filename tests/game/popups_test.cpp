@@ -11,6 +11,7 @@
 #include "level_play/game_manager.hpp"
 #include "level_play/level_handler.hpp"
 #include "level_play/levels_manager.hpp"
+#include "level_play/time_scale.hpp"
 #include "platform/assets.hpp"
 #include "platform/content.hpp"
 #include "platform/engine.hpp"
@@ -138,7 +139,7 @@ TEST_F(PopupsTest, ADuplicateRateManagerRemovesItselfAndTheFirstSurvivesSceneLoa
 TEST_F(PopupsTest, PrivacyOffersAcceptUntilThePolicyPageWasOpenedThenClose) {
   AppDataManager& appData = *AppDataManager::Instance;
   ASSERT_EQ(appData.PRIVACY_POLICY_ID(), 0);
-  time().setScale(0);
+  setTimeScale(time(), TimeScale::Frozen);
 
   gui().OpenScreenExplicitly(QZScreenName::PrivacyPolicy);
   EXPECT_EQ(time().scale(), 1);

@@ -7,6 +7,7 @@
 #include "level_play/game_manager.hpp"
 #include "level_play/level_handler.hpp"
 #include "level_play/levels_manager.hpp"
+#include "level_play/time_scale.hpp"
 #include "platform/audio.hpp"
 #include "platform/engine.hpp"
 #include "platform/tween.hpp"
@@ -69,7 +70,7 @@ FB_REGISTER_COMPONENT(Screen_GameplayHUD)
 
 void Screen_GameplayHUD::onEnable() {
   if (!Instance) Instance = this;
-  engine().time().setScale(1);
+  setTimeScale(engine().time(), TimeScale::Normal);
   if (TopBar::Instance) TopBar::Instance->Hide();
   showObjectiveCard();
 }

@@ -9,6 +9,7 @@
 #include "audio_haptics/qz_sound_manager.hpp"
 #include "audio_haptics/qz_vibrations_manager.hpp"
 #include "level_play/app_data_manager.hpp"
+#include "level_play/time_scale.hpp"
 #include "platform/engine.hpp"
 #include "ui_framework/gui_manager.hpp"
 #include "ui_framework/top_bar.hpp"
@@ -83,7 +84,7 @@ void Screen_Main::describe(fb::TypeBuilder<Screen_Main>& t) {
 FB_REGISTER_COMPONENT(Screen_Main)
 
 void Screen_Main::onEnable() {
-  engine().time().setScale(1);
+  setTimeScale(engine().time(), TimeScale::Normal);
   engine().audio().setPaused(false);
   if (AppDataManager* appData = AppDataManager::Instance.get(); appData && appData->PRIVACY_POLICY_ID() == 0)
     appData->isPrivacyAccept = true;
