@@ -1,6 +1,7 @@
 #include "audio_haptics/qz_vibrations_manager.hpp"
 
 #include "platform/engine.hpp"
+#include "platform/singleton.hpp"
 
 namespace game {
 
@@ -24,8 +25,7 @@ void QZVibrationsManager::describe(fb::TypeBuilder<QZVibrationsManager>& t) {
 FB_REGISTER_COMPONENT(QZVibrationsManager)
 
 void QZVibrationsManager::onCreate() {
-  if (!Instance) Instance = this;
-  else if (Instance.get() != this) engine().world().destroy(&gameObject());
+  fb::claimSingleton(Instance, *this);
 }
 
 bool QZVibrationsManager::IsVibrationEnabled() const { return engine().store().getInt(kVibrationKey, 1) == 1; }

@@ -12,8 +12,8 @@
 #include "level_play/app_data_manager.hpp"
 #include "level_play/levels_manager.hpp"
 #include "level_play/time_scale.hpp"
-#include "platform/singleton.hpp"
 #include "platform/engine.hpp"
+#include "platform/singleton.hpp"
 #include "platform/input.hpp"
 #include "ui_framework/gui_manager.hpp"
 #include "ui_framework/qz_screen.hpp"
@@ -68,14 +68,15 @@ void GameManager::describe(fb::TypeBuilder<GameManager>& t) {
 
 // --- Start of a play --------------------------------------------------------------------------
 
+// Every new controller, a duplicate too, lets time and audio run; a duplicate then goes without
+// a first frame.
 void GameManager::onCreate() {
-  if (!fb::claimSingleton(Instance, *this)) return;
+  fb::claimSingleton(Instance, *this);
   setTimeScale(engine().time(), TimeScale::Normal);
   engine().audio().setPaused(false);
 }
 
 void GameManager::onStart() {
-  if (gameObject().isDestroyQueued()) return;  // a duplicate on its way out
   setTimeScale(engine().time(), TimeScale::Normal);
   if (GameManager* registered = Instance.get()) registered->isPaused = false;
   startRoutine(EnableTimeScale());

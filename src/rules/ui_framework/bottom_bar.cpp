@@ -2,6 +2,7 @@
 
 #include "audio_haptics/button_feedback.hpp"
 #include "platform/engine.hpp"
+#include "platform/singleton.hpp"
 #include "ui_framework/gui_manager.hpp"
 
 namespace game {
@@ -18,8 +19,7 @@ void BottomBar::describe(fb::TypeBuilder<BottomBar>& t) {
 FB_REGISTER_COMPONENT(BottomBar)
 
 void BottomBar::onCreate() {
-  if (!Instance) Instance = this;
-  else if (Instance.get() != this) engine().world().destroy(&gameObject());
+  fb::claimSingleton(Instance, *this);
 }
 
 void BottomBar::Button_SettingsClicked() {

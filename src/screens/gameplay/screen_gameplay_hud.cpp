@@ -10,6 +10,7 @@
 #include "level_play/time_scale.hpp"
 #include "platform/audio.hpp"
 #include "platform/engine.hpp"
+#include "platform/singleton.hpp"
 #include "platform/tween.hpp"
 #include "ui_framework/gui_manager.hpp"
 #include "ui_framework/top_bar.hpp"
@@ -69,7 +70,7 @@ FB_REGISTER_COMPONENT(Screen_GameplayHUD)
 // --- Showing and hiding -----------------------------------------------------------------------
 
 void Screen_GameplayHUD::onEnable() {
-  if (!Instance) Instance = this;
+  fb::registerIfVacant(Instance, *this);
   setTimeScale(engine().time(), TimeScale::Normal);
   if (TopBar::Instance) TopBar::Instance->Hide();
   showObjectiveCard();
