@@ -7,6 +7,9 @@ namespace game {
 
 namespace {
 constexpr const char* kVibrationKey = "IsVibrationEnabled";
+// Only the haptic engine itself: no plain vibration where it is missing, no game controllers.
+constexpr fb::HapticOptions kHapticOptions{
+    .fallbackToVibration = false, .vibrateGamepads = false, .supportObject = nullptr, .controllerId = -1};
 }  // namespace
 
 fb::Ref<QZVibrationsManager> QZVibrationsManager::Instance;
@@ -41,7 +44,7 @@ void QZVibrationsManager::Success() { play(fb::HapticKind::Success); }
 void QZVibrationsManager::Failure() { play(fb::HapticKind::Failure); }
 
 void QZVibrationsManager::play(fb::HapticKind kind) {
-  if (IsVibrationEnabled()) engine().haptics().play(kind);
+  if (IsVibrationEnabled()) engine().haptics().play(kind, kHapticOptions);
 }
 
 }  // namespace game
