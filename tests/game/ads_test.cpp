@@ -121,13 +121,13 @@ class AdsManagerTest : public fb::test::EngineTest {
 
 TEST_F(AdsManagerTest, StartUpInitialisesAtOnceAndRequestsAdsOneRealSecondLater) {
   load("ADS_Single");
-  EXPECT_THAT(journal(), ElementsAre("sdk initialize gameId=7001234 test=0 perPlacement=1"));
+  EXPECT_THAT(journal(), ElementsAre("sdk initialize gameId=7001234 test=1 perPlacement=1"));
 
   stepSeconds(0.95);
-  EXPECT_THAT(journal(), ElementsAre("sdk initialize gameId=7001234 test=0 perPlacement=1",
+  EXPECT_THAT(journal(), ElementsAre("sdk initialize gameId=7001234 test=1 perPlacement=1",
                                      "report initializationComplete"));
   stepSeconds(0.1);
-  EXPECT_THAT(journal(), ElementsAre("sdk initialize gameId=7001234 test=0 perPlacement=1",
+  EXPECT_THAT(journal(), ElementsAre("sdk initialize gameId=7001234 test=1 perPlacement=1",
                                      "report initializationComplete", "sdk setBannerPosition TopCenter",
                                      "sdk loadBanner Banner_Android", "sdk load Interstitial_Android",
                                      "sdk load Rewarded_Android", "report bannerLoaded Banner_Android",
@@ -146,7 +146,7 @@ TEST_F(AdsManagerTest, StartUpDelayIsRealTimeAndIgnoresTheTimeScale) {
 
 TEST_F(AdsManagerTest, EachDistinctNetworkIsInitialisedOnceInBannerInterstitialVideoOrder) {
   load("ADS_Waterfall");  // the partner stands in both lists, the Korvo adapter is also the banner
-  EXPECT_THAT(journal(), ElementsAre("sdk initialize gameId=7001234 test=0 perPlacement=1", "partner init"));
+  EXPECT_THAT(journal(), ElementsAre("sdk initialize gameId=7001234 test=1 perPlacement=1", "partner init"));
 
   stepSeconds(1.1);  // banner from the Korvo adapter; the partner tops the video list
   EXPECT_TRUE(contains("sdk loadBanner Banner_Android"));
@@ -157,7 +157,7 @@ TEST_F(AdsManagerTest, EachDistinctNetworkIsInitialisedOnceInBannerInterstitialV
 
 TEST_F(AdsManagerTest, TwoAdaptersOfOneClassCountAsOneNetwork) {
   load("ADS_SameClass");  // the interstitial list names the own adapter and a twin of its class
-  EXPECT_THAT(journal(), ElementsAre("sdk initialize gameId=7001234 test=0 perPlacement=1"));
+  EXPECT_THAT(journal(), ElementsAre("sdk initialize gameId=7001234 test=1 perPlacement=1"));
 }
 
 TEST_F(AdsManagerTest, TheManagerSurvivesSceneLoadsAndADuplicateRemovesItself) {
@@ -172,7 +172,7 @@ TEST_F(AdsManagerTest, TheManagerSurvivesSceneLoadsAndADuplicateRemovesItself) {
                                   [](const auto& root) { return root->name() == "Ads"; });
   EXPECT_EQ(adsObjects, 1);
   // The new scene's start-up component starts the surviving manager again.
-  EXPECT_EQ(count(journal(), "sdk initialize gameId=7001234 test=0 perPlacement=1"), 2);
+  EXPECT_EQ(count(journal(), "sdk initialize gameId=7001234 test=1 perPlacement=1"), 2);
 }
 
 TEST_F(AdsManagerTest, BeforeStartNothingIsAskedOfTheNetworks) {
