@@ -160,19 +160,22 @@ TEST_F(AdsManagerTest, TwoAdaptersOfOneClassCountAsOneNetwork) {
   EXPECT_THAT(journal(), ElementsAre("sdk initialize gameId=7001234 test=1 perPlacement=1"));
 }
 
-TEST_F(AdsManagerTest, TheManagerSurvivesSceneLoadsAndADuplicateRemovesItself) {
+// Every scene's start-up component used to initialise the SDK and ask for a banner again.
+TEST_F(AdsManagerTest, TheManagerSurvivesSceneLoadsAndStartsTheNetworksOncePerRun) {
   load("ADS_Single");
   QZAdsManager* first = QZAdsManager::Instance.get();
-  step();
-  loadFixtureScene("ADS_Single");
-  step();
+  stepSeconds(1.1);
+  const std::size_t calls = sdk().calls().size();
+  loadFixtureScene("ADS_Single");  // its own ads object and start-up component
+  stepSeconds(1.1);
 
   EXPECT_EQ(QZAdsManager::Instance.get(), first);
   long adsObjects = std::count_if(world().roots().begin(), world().roots().end(),
                                   [](const auto& root) { return root->name() == "Ads"; });
   EXPECT_EQ(adsObjects, 1);
-  // The new scene's start-up component starts the surviving manager again.
-  EXPECT_EQ(count(journal(), "sdk initialize gameId=7001234 test=1 perPlacement=1"), 2);
+  EXPECT_THAT(std::vector<std::string>(sdk().calls().begin() + static_cast<long>(calls), sdk().calls().end()),
+              IsEmpty());
+  EXPECT_EQ(count(journal(), "sdk initialize gameId=7001234 test=1 perPlacement=1"), 1);
 }
 
 TEST_F(AdsManagerTest, BeforeStartNothingIsAskedOfTheNetworks) {

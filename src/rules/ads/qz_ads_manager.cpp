@@ -52,6 +52,8 @@ void QZAdsManager::onCreate() {
 // --- Start-up ------------------------------------------------------------------------------------
 
 void QZAdsManager::StartAdNetwork() {
+  if (networksStarted_) return;
+  networksStarted_ = true;
   BasicAdNetwork* own = getComponent<QZKorvoAdsImplementation>();
   bool needsOwn = !bannerImplement || !interstitialImplementsPrioritized || !videoAdImplementsPrioritized;
   if (needsOwn && !own)
