@@ -386,5 +386,13 @@ TEST(MoreGamesLinkTest, SearchesTheStoreForThePublisherUrlEncoded) {
   EXPECT_EQ(traceLines(trace.str(), "haptic").size(), 2u);  // the menu's back button, then this button
 }
 
+// With no publisher set the link searched the store for nothing.
+TEST_F(BarsTest, MoreGamesWithoutAPublisherOpensNothingAndSaysSo) {
+  ASSERT_TRUE(engine().app().settings().publisherName.empty());
+  click("BottomBar/MoreGames");
+  EXPECT_THAT(traceLines(trace(), "link"), ::testing::IsEmpty());
+  EXPECT_THAT(logLines(), ::testing::Contains(::testing::HasSubstr("no publisher name is set")));
+}
+
 }  // namespace
 }  // namespace game

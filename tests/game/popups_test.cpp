@@ -110,6 +110,17 @@ TEST_F(PopupsTest, RatingOpensTheStorePageOnlyForMoreThanThreeStarsSubmitted) {
   }
 }
 
+// A popup that no one gave an app opened the running app's page in its place.
+TEST_F(PopupsTest, RatingOpenedWithoutAnAppOpensNoStorePageAndSaysSo) {
+  GUIManager::Instance->OpenScreenExplicitly(QZScreenName::RatingPopUp);
+  ASSERT_EQ(top(), QZScreenName::RatingPopUp);
+  click("Canvas/Rating/Star5");
+  click("Canvas/Rating/Submit");
+  EXPECT_EQ(top(), QZScreenName::Main);
+  EXPECT_THAT(linksOpened(trace()), ::testing::IsEmpty());
+  EXPECT_THAT(logLines(), ::testing::Contains(::testing::HasSubstr("no app identifier is set")));
+}
+
 TEST_F(PopupsTest, StarsFillUpToTheChosenOneAndEveryShowingStartsEmpty) {
   QZRateManager::Instance->RateGame();
   EXPECT_EQ(starSprites(), "eeeee");
