@@ -19,9 +19,9 @@ Engine* g_current = nullptr;
 class TracingHaptics final : public HapticsDevice {
  public:
   TracingHaptics(HapticsDevice* inner, Trace*& trace) : inner_(inner), trace_(trace) {}
-  void play(HapticKind kind) override {
+  void play(HapticKind kind, const HapticOptions& options) override {
     if (trace_) trace_->record("haptic", {{"kind", std::string(hapticName(kind))}});
-    if (inner_) inner_->play(kind);
+    if (inner_) inner_->play(kind, options);
   }
 
  private:

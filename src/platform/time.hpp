@@ -12,8 +12,8 @@ inline constexpr double kClockTolerance = 1e-5;
 
 class Time {
  public:
-  /// Global time scale: 1 normal, 0.1 slow motion, 0 frozen. Scaled time and tweens follow it;
-  /// real-time waits do not.
+  /// Global time scale, any value from 0 (frozen); 1 is normal speed. Scaled time and tweens
+  /// follow it; real-time waits do not.
   float scale() const { return scale_; }
   void setScale(float scale);
 

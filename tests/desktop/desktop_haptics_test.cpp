@@ -43,7 +43,7 @@ class DesktopHapticsTest : public ::testing::Test {
 TEST_F(DesktopHapticsTest, NothingGlowsBeforeAHaptic) { EXPECT_EQ(overlayOf(haptics_, 3.0).rects, 0u); }
 
 TEST_F(DesktopHapticsTest, APulseGlowsAtTheEdgesFadesAndEndsAfterAQuarterSecond) {
-  haptics_.play(HapticKind::MediumImpact);
+  haptics_.play(HapticKind::MediumImpact, {});
   ASSERT_EQ(log_.size(), 1u);
   EXPECT_THAT(log_[0], ::testing::HasSubstr("MediumImpact"));
 
@@ -60,7 +60,7 @@ TEST_F(DesktopHapticsTest, APulseGlowsAtTheEdgesFadesAndEndsAfterAQuarterSecond)
 TEST_F(DesktopHapticsTest, HeavyKindsGlowStrongerAndWiderThanLightOnes) {
   auto glowOf = [](HapticKind kind) {
     DesktopHaptics haptics([](const std::string&) {});
-    haptics.play(kind);
+    haptics.play(kind, {});
     overlayOf(haptics, 0);
     return overlayOf(haptics, 0.05);
   };
@@ -75,9 +75,9 @@ TEST_F(DesktopHapticsTest, HeavyKindsGlowStrongerAndWiderThanLightOnes) {
 }
 
 TEST_F(DesktopHapticsTest, ANewHapticRestartsThePulse) {
-  haptics_.play(HapticKind::LightImpact);
+  haptics_.play(HapticKind::LightImpact, {});
   overlayOf(haptics_, 1.0);
-  haptics_.play(HapticKind::HeavyImpact);
+  haptics_.play(HapticKind::HeavyImpact, {});
   EXPECT_GT(overlayOf(haptics_, 1.3).rects, 0u) << "restarted at 1.3, not ended at 1.25";
 }
 

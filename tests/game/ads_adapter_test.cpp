@@ -69,8 +69,33 @@ class KorvoAdapterTest : public fb::test::EngineTest {
 };
 
 TEST_F(KorvoAdapterTest, InitialisesWithTheSceneIdentifierAndLogsCompletion) {
-  EXPECT_THAT(sdk().calls(), ElementsAre("initialize gameId=7001234 test=0 perPlacement=1"));
+  EXPECT_THAT(sdk().calls(), ElementsAre("initialize gameId=7001234 test=1 perPlacement=1"));
   EXPECT_THAT(logLines(), ElementsAre("Korvo Ads initialization complete."));
+}
+
+// The settings' adsTestMode was never read, so a build set up for test ads asked for live ones.
+TEST_F(KorvoAdapterTest, TestAdsAreAskedForWhenTheSceneOrTheSettingsSaySo) {
+  const struct {
+    bool sceneTestMode;
+    bool settingsTestMode;
+    const char* initialize;
+  } rows[] = {
+      {false, false, "initialize gameId=7001234 test=0 perPlacement=1"},
+      {false, true, "initialize gameId=7001234 test=1 perPlacement=1"},
+      {true, false, "initialize gameId=7001234 test=1 perPlacement=1"},
+      {true, true, "initialize gameId=7001234 test=1 perPlacement=1"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string("scene ") + (row.sceneTestMode ? "on" : "off") + ", settings " +
+                 (row.settingsTestMode ? "on" : "off"));
+    fb::GameSettings settings;
+    settings.adsTestMode = row.settingsTestMode;
+    restart(fixturesDir(), nullptr, settings);
+    loadFixtureScene("ADS_Adapter");
+    adapter().TEST_MODE = row.sceneTestMode;
+    adapter().InitializeAdNetwork();
+    EXPECT_THAT(sdk().calls(), ElementsAre(row.initialize));
+  }
 }
 
 TEST_F(KorvoAdapterTest, AFailedInitialisationIsLoggedAndNotRetried) {
@@ -80,7 +105,7 @@ TEST_F(KorvoAdapterTest, AFailedInitialisationIsLoggedAndNotRetried) {
   stepSeconds(1);
   EXPECT_THAT(logsSince(mark), ElementsAre("Korvo Ads Initialization Failed: Network - scripted Network"));
   EXPECT_EQ(std::count(sdk().calls().begin(), sdk().calls().end(),
-                       "initialize gameId=7001234 test=0 perPlacement=1"),
+                       "initialize gameId=7001234 test=1 perPlacement=1"),
             2);  // the one of SetUp and this one
 }
 

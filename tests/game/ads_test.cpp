@@ -9,6 +9,7 @@
 #include "ads/basic_ad_network.hpp"
 #include "ads/qz_ads_manager.hpp"
 #include "ads/qz_korvo_ads_implementation.hpp"
+#include "level_play/time_scale.hpp"
 #include "platform/engine.hpp"
 #include "platform/headless/scripted_ads.hpp"
 #include "support/engine_fixture.hpp"
@@ -120,13 +121,13 @@ class AdsManagerTest : public fb::test::EngineTest {
 
 TEST_F(AdsManagerTest, StartUpInitialisesAtOnceAndRequestsAdsOneRealSecondLater) {
   load("ADS_Single");
-  EXPECT_THAT(journal(), ElementsAre("sdk initialize gameId=7001234 test=0 perPlacement=1"));
+  EXPECT_THAT(journal(), ElementsAre("sdk initialize gameId=7001234 test=1 perPlacement=1"));
 
   stepSeconds(0.95);
-  EXPECT_THAT(journal(), ElementsAre("sdk initialize gameId=7001234 test=0 perPlacement=1",
+  EXPECT_THAT(journal(), ElementsAre("sdk initialize gameId=7001234 test=1 perPlacement=1",
                                      "report initializationComplete"));
   stepSeconds(0.1);
-  EXPECT_THAT(journal(), ElementsAre("sdk initialize gameId=7001234 test=0 perPlacement=1",
+  EXPECT_THAT(journal(), ElementsAre("sdk initialize gameId=7001234 test=1 perPlacement=1",
                                      "report initializationComplete", "sdk setBannerPosition TopCenter",
                                      "sdk loadBanner Banner_Android", "sdk load Interstitial_Android",
                                      "sdk load Rewarded_Android", "report bannerLoaded Banner_Android",
@@ -138,14 +139,14 @@ TEST_F(AdsManagerTest, StartUpInitialisesAtOnceAndRequestsAdsOneRealSecondLater)
 
 TEST_F(AdsManagerTest, StartUpDelayIsRealTimeAndIgnoresTheTimeScale) {
   load("ADS_Single");
-  time().setScale(0);
+  setTimeScale(time(), TimeScale::Frozen);
   stepSeconds(1.1);
   EXPECT_TRUE(contains("sdk load Interstitial_Android"));
 }
 
 TEST_F(AdsManagerTest, EachDistinctNetworkIsInitialisedOnceInBannerInterstitialVideoOrder) {
   load("ADS_Waterfall");  // the partner stands in both lists, the Korvo adapter is also the banner
-  EXPECT_THAT(journal(), ElementsAre("sdk initialize gameId=7001234 test=0 perPlacement=1", "partner init"));
+  EXPECT_THAT(journal(), ElementsAre("sdk initialize gameId=7001234 test=1 perPlacement=1", "partner init"));
 
   stepSeconds(1.1);  // banner from the Korvo adapter; the partner tops the video list
   EXPECT_TRUE(contains("sdk loadBanner Banner_Android"));
@@ -156,22 +157,25 @@ TEST_F(AdsManagerTest, EachDistinctNetworkIsInitialisedOnceInBannerInterstitialV
 
 TEST_F(AdsManagerTest, TwoAdaptersOfOneClassCountAsOneNetwork) {
   load("ADS_SameClass");  // the interstitial list names the own adapter and a twin of its class
-  EXPECT_THAT(journal(), ElementsAre("sdk initialize gameId=7001234 test=0 perPlacement=1"));
+  EXPECT_THAT(journal(), ElementsAre("sdk initialize gameId=7001234 test=1 perPlacement=1"));
 }
 
-TEST_F(AdsManagerTest, TheManagerSurvivesSceneLoadsAndADuplicateRemovesItself) {
+// Every scene's start-up component used to initialise the SDK and ask for a banner again.
+TEST_F(AdsManagerTest, TheManagerSurvivesSceneLoadsAndStartsTheNetworksOncePerRun) {
   load("ADS_Single");
   QZAdsManager* first = QZAdsManager::Instance.get();
-  step();
-  loadFixtureScene("ADS_Single");
-  step();
+  stepSeconds(1.1);
+  const std::size_t calls = sdk().calls().size();
+  loadFixtureScene("ADS_Single");  // its own ads object and start-up component
+  stepSeconds(1.1);
 
   EXPECT_EQ(QZAdsManager::Instance.get(), first);
   long adsObjects = std::count_if(world().roots().begin(), world().roots().end(),
                                   [](const auto& root) { return root->name() == "Ads"; });
   EXPECT_EQ(adsObjects, 1);
-  // The new scene's start-up component starts the surviving manager again.
-  EXPECT_EQ(count(journal(), "sdk initialize gameId=7001234 test=0 perPlacement=1"), 2);
+  EXPECT_THAT(std::vector<std::string>(sdk().calls().begin() + static_cast<long>(calls), sdk().calls().end()),
+              IsEmpty());
+  EXPECT_EQ(count(journal(), "sdk initialize gameId=7001234 test=1 perPlacement=1"), 1);
 }
 
 TEST_F(AdsManagerTest, BeforeStartNothingIsAskedOfTheNetworks) {
@@ -301,13 +305,13 @@ TEST_F(AdsPacingTest, ASecondInterstitialNeedsATenthOfASecondOfGameTime) {
 }
 
 TEST_F(AdsPacingTest, AtTimeScaleZeroGameTimeStandsStillAndNoSecondInterstitialShows) {
-  time().setScale(0);
+  setTimeScale(time(), TimeScale::Frozen);
   showFirst();
   stepSeconds(2.0);  // real time runs on
   ads().ShowInterstitialAd(false, {});
   EXPECT_EQ(interstitialShows(), 1);
 
-  time().setScale(1);
+  setTimeScale(time(), TimeScale::Normal);
   stepSeconds(0.05);
   ads().ShowInterstitialAd(false, {});
   EXPECT_EQ(interstitialShows(), 1);

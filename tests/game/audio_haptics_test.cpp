@@ -272,6 +272,23 @@ TEST_F(AudioHapticsTest, EachHapticPlaysItsKindOnlyWhileTheSwitchIsOn) {
                                    "Success", "Failure"));
 }
 
+// The haptics reached the device with no word on fallback, game controllers or controller.
+TEST_F(AudioHapticsTest, EveryHapticAsksForTheHapticEngineAloneOnTheDefaultController) {
+  load();
+  QZVibrationsManager& v = *QZVibrationsManager::Instance;
+  v.LightImpact();
+  v.Success();
+  v.Failure();
+  const std::vector<fb::HapticOptions>& options = recordedHaptics().options();
+  ASSERT_EQ(options.size(), 3u);
+  for (const fb::HapticOptions& o : options) {
+    EXPECT_FALSE(o.fallbackToVibration);
+    EXPECT_FALSE(o.vibrateGamepads);
+    EXPECT_EQ(o.supportObject, nullptr);
+    EXPECT_EQ(o.controllerId, -1);
+  }
+}
+
 TEST_F(AudioHapticsTest, OnlyAStoredOneReadsAsOn) {
   load();
   for (auto [stored, on] : {std::pair{1, true}, {0, false}, {2, false}, {-1, false}}) {

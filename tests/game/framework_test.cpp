@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "level_play/time_scale.hpp"
 #include "platform/animation.hpp"
 #include "platform/engine.hpp"
 #include "platform/headless/recording_haptics.hpp"
@@ -252,7 +253,7 @@ TEST_F(QZSceneLoaderTest, TheFirstLoaderRegistersAndTakesItsOwnAnimator) {
 }
 
 TEST_F(QZSceneLoaderTest, LoadsTwoRealSecondsLaterEvenAtTimeScaleZero) {
-  time().setScale(0);
+  setTimeScale(time(), TimeScale::Frozen);
   QZSceneLoader::Instance->LoadScene("FW_LoaderTo");
   step();
   EXPECT_EQ(world().find("Transition")->getComponent<fb::Animator>()->currentClip(), "cover");
@@ -383,6 +384,14 @@ TEST(MoreGamesLinkTest, SearchesTheStoreForThePublisherUrlEncoded) {
   ASSERT_EQ(links.size(), 1u);
   EXPECT_THAT(links[0], ::testing::HasSubstr("market://search?q=pub:Bench%20%26%20Sons%20Games"));
   EXPECT_EQ(traceLines(trace.str(), "haptic").size(), 2u);  // the menu's back button, then this button
+}
+
+// With no publisher set the link searched the store for nothing.
+TEST_F(BarsTest, MoreGamesWithoutAPublisherOpensNothingAndSaysSo) {
+  ASSERT_TRUE(engine().app().settings().publisherName.empty());
+  click("BottomBar/MoreGames");
+  EXPECT_THAT(traceLines(trace(), "link"), ::testing::IsEmpty());
+  EXPECT_THAT(logLines(), ::testing::Contains(::testing::HasSubstr("no publisher name is set")));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "level_play/game_manager.hpp"
 #include "level_play/level_handler.hpp"
 #include "level_play/levels_manager.hpp"
+#include "level_play/time_scale.hpp"
 #include "platform/audio.hpp"
 #include "platform/engine.hpp"
 #include "platform/headless/silent_audio.hpp"
@@ -84,7 +85,7 @@ TEST_F(HudTest, EveryActivationSetsNormalTimeAndShowsTheCardAgain) {
 
   GUIManager::Instance->OpenScreenExplicitly(QZScreenName::HudStart);  // full screen: covers the HUD
   EXPECT_TRUE(world().find("Canvas/TopBar")->activeSelf());
-  time().setScale(0);
+  setTimeScale(time(), TimeScale::Frozen);
   GUIManager::Instance->Back();
   EXPECT_FLOAT_EQ(time().scale(), 1);
   EXPECT_TRUE(object("Objective").activeSelf());
@@ -113,7 +114,7 @@ TEST_F(HudTest, TimeShowsOnceTheCardIsClosedAndRefreshesEveryRealSecond) {
   fb::Image& fill = *object("FillBar").getComponent<fb::Image>();
   EXPECT_FLOAT_EQ(fill.fillAmount(), 65.0f / 66.0f);
 
-  time().setScale(0);  // the display does not follow the time scale
+  setTimeScale(time(), TimeScale::Frozen);  // the display does not follow the time scale
   GameManager::Instance->timer = 30;
   stepSeconds(0.95);
   EXPECT_EQ(text("Timer").text, "00:01:05");
@@ -194,7 +195,7 @@ TEST_F(HudTest, PcOnAdvancesAtOnceAndOkOneRealSecondLater) {
   EXPECT_EQ(LevelHandler::Instance->arrayIndex, 2);
 
   settle();
-  time().setScale(0);
+  setTimeScale(time(), TimeScale::Frozen);
   click("Ok");
   stepSeconds(0.95);
   EXPECT_EQ(LevelHandler::Instance->arrayIndex, 2);
@@ -225,7 +226,7 @@ class HudAlertTest : public HudTest {
     HudTest::SetUp();
     start();
     settle();
-    time().setScale(0);  // the blink runs on real time
+    setTimeScale(time(), TimeScale::Frozen);  // the blink runs on real time
   }
   bool red() { return text("Timer").color == fb::Color::red(); }
   /// The colour at each half second from now on.

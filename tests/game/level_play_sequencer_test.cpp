@@ -12,6 +12,7 @@
 #include "level_play/game_manager.hpp"
 #include "level_play/level_handler.hpp"
 #include "level_play/levels_manager.hpp"
+#include "level_play/time_scale.hpp"
 #include "platform/animation.hpp"
 #include "platform/input.hpp"
 #include "platform/render.hpp"
@@ -145,18 +146,18 @@ TEST_F(SequencerTest, AnAdvanceRunsEveryStartEffectOfTheNextTaskInOrder) {
 // Delayed advances wait in real time: neither slow motion, a frozen scene nor a pause holds them.
 TEST_F(SequencerTest, DelayedAdvancesRunInRealTimeAtAnyTimeScaleAndWhilePaused) {
   struct Row {
-    float timeScale;
+    TimeScale timeScale;
     bool paused;
   };
-  for (const Row row : {Row{1, false}, Row{0.1f, false}, Row{0, true}}) {
-    SCOPED_TRACE(testing::Message() << "time scale " << row.timeScale << (row.paused ? ", paused" : ""));
+  for (const Row row : {Row{TimeScale::Normal, false}, Row{TimeScale::SlowMotion, false}, Row{TimeScale::Frozen, true}}) {
+    SCOPED_TRACE(testing::Message() << "time scale " << timeScaleValue(row.timeScale) << (row.paused ? ", paused" : ""));
     restart(fixturesDir());
     startLevel(kEffectsLevel);
     stepSeconds(0.5);  // past the controller's time scale resets
     level().GotoNextPoint();
     level().GotoNextPoint();  // the task that advances after 2 s
     ASSERT_EQ(level().arrayIndex, 3);
-    time().setScale(row.timeScale);
+    setTimeScale(time(), row.timeScale);
     if (row.paused) GameManager::Instance->PauseGame();
 
     for (int frame = 0; frame < 119; ++frame) step();

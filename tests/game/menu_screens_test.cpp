@@ -15,6 +15,7 @@
 #include "audio_haptics/qz_sound_manager.hpp"
 #include "audio_haptics/qz_vibrations_manager.hpp"
 #include "level_play/app_data_manager.hpp"
+#include "level_play/time_scale.hpp"
 #include "platform/engine.hpp"
 #include "platform/headless/recording_haptics.hpp"
 #include "platform/headless/recording_links.hpp"
@@ -270,7 +271,7 @@ TEST_F(MenuScreensTest, ShowingTheMenuRestoresTimeAndAudioAndHidesTheBackButtonU
   EXPECT_TRUE(active("Bars/TopBar/Back")) << "leaving the menu shows the back button";
   EXPECT_EQ(text("Bars/TopBar/Title"), "SETTINGS");
 
-  engine().time().setScale(0);
+  setTimeScale(engine().time(), TimeScale::Frozen);
   audio_->setPaused(true);
   click("Canvas/Settings/Close");
   ASSERT_EQ(top(), QZScreenName::Main);

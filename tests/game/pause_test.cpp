@@ -9,6 +9,7 @@
 
 #include "level_play/game_manager.hpp"
 #include "level_play/level_handler.hpp"
+#include "level_play/time_scale.hpp"
 #include "platform/engine.hpp"
 #include "platform/headless/scripted_ads.hpp"
 #include "platform/input.hpp"
@@ -106,7 +107,7 @@ TEST_F(PauseTest, TheTouchControlsDoNotRespondWhilePausedAndDoAgainAfterResume) 
 
 TEST_F(PauseTest, ResumeRestoresFullSpeedAndSoundAndGivesButtonFeedback) {
   pause();
-  time().setScale(0.1f);           // whatever slowed the scene meanwhile
+  setTimeScale(time(), TimeScale::SlowMotion);  // whatever slowed the scene meanwhile
   engine().audio().setPaused(true);  // and silenced it
   const std::size_t mark = trace().size();
   click("Canvas/Pause/Resume");

@@ -11,6 +11,7 @@
 #include "level_play/game_manager.hpp"
 #include "level_play/level_handler.hpp"
 #include "level_play/levels_manager.hpp"
+#include "level_play/time_scale.hpp"
 #include "platform/assets.hpp"
 #include "platform/content.hpp"
 #include "platform/engine.hpp"
@@ -109,6 +110,17 @@ TEST_F(PopupsTest, RatingOpensTheStorePageOnlyForMoreThanThreeStarsSubmitted) {
   }
 }
 
+// A popup that no one gave an app opened the running app's page in its place.
+TEST_F(PopupsTest, RatingOpenedWithoutAnAppOpensNoStorePageAndSaysSo) {
+  GUIManager::Instance->OpenScreenExplicitly(QZScreenName::RatingPopUp);
+  ASSERT_EQ(top(), QZScreenName::RatingPopUp);
+  click("Canvas/Rating/Star5");
+  click("Canvas/Rating/Submit");
+  EXPECT_EQ(top(), QZScreenName::Main);
+  EXPECT_THAT(linksOpened(trace()), ::testing::IsEmpty());
+  EXPECT_THAT(logLines(), ::testing::Contains(::testing::HasSubstr("no app identifier is set")));
+}
+
 TEST_F(PopupsTest, StarsFillUpToTheChosenOneAndEveryShowingStartsEmpty) {
   QZRateManager::Instance->RateGame();
   EXPECT_EQ(starSprites(), "eeeee");
@@ -138,7 +150,7 @@ TEST_F(PopupsTest, ADuplicateRateManagerRemovesItselfAndTheFirstSurvivesSceneLoa
 TEST_F(PopupsTest, PrivacyOffersAcceptUntilThePolicyPageWasOpenedThenClose) {
   AppDataManager& appData = *AppDataManager::Instance;
   ASSERT_EQ(appData.PRIVACY_POLICY_ID(), 0);
-  time().setScale(0);
+  setTimeScale(time(), TimeScale::Frozen);
 
   gui().OpenScreenExplicitly(QZScreenName::PrivacyPolicy);
   EXPECT_EQ(time().scale(), 1);

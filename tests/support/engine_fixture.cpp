@@ -41,7 +41,9 @@ void EngineTest::restart(const std::string& contentDir, std::unique_ptr<KeyValue
   EngineBackends backends;
   backends.store = store ? std::move(store) : makeMemoryStore([](const std::string& line) { logStorage().push_back(line); });
   backends.audio = std::make_unique<SilentAudioDevice>();
-  backends.haptics = std::make_unique<RecordingHaptics>();
+  auto haptics = std::make_unique<RecordingHaptics>();
+  haptics_ = haptics.get();
+  backends.haptics = std::move(haptics);
   backends.ads = std::make_unique<ScriptedAdsSdk>();
   backends.links = std::make_unique<RecordingLinkOpener>();
   backends.log = std::make_unique<CapturingLog>(logStorage());

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/engine.hpp"
+#include "platform/headless/recording_haptics.hpp"
 #include "platform/headless/scripted_ads.hpp"
 
 namespace fb::test {
@@ -25,6 +26,8 @@ class EngineTest : public ::testing::Test {
 
   Engine& engine() { return *engine_; }
   ScriptedAdsSdk& sdk() { return dynamic_cast<ScriptedAdsSdk&>(engine_->ads()); }
+  /// The haptics backend behind the engine's tracing wrapper: every kind and its options.
+  RecordingHaptics& recordedHaptics() { return *haptics_; }
 
   // Scene queries by path from the top-level objects; a missing object fails the test.
   GameObject* object(const std::string& path);
@@ -59,6 +62,7 @@ class EngineTest : public ::testing::Test {
   std::unique_ptr<Engine> engine_;
   std::ostringstream trace_;
   std::vector<std::string>* log_ = nullptr;
+  RecordingHaptics* haptics_ = nullptr;
 };
 
 }  // namespace fb::test

@@ -27,7 +27,7 @@ Pulse pulseOf(HapticKind kind) {
 }
 }  // namespace
 
-void DesktopHaptics::play(HapticKind kind) {
+void DesktopHaptics::play(HapticKind kind, const HapticOptions&) {
   log_("HAPTIC: " + std::string(hapticName(kind)));
   kind_ = kind;
   pending_ = true;

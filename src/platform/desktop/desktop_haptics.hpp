@@ -1,6 +1,7 @@
 #pragma once
 // Haptics on a desktop: logged, and shown as a brief glow at the screen's edges, stronger for
-// the heavy kinds.
+// the heavy kinds. The glow stands in for the haptic engine, so it shows whatever the options
+// say; nothing vibrates and no game controller is rumbled.
 #include <functional>
 #include <string>
 
@@ -12,7 +13,7 @@ namespace fb {
 class DesktopHaptics final : public HapticsDevice {
  public:
   explicit DesktopHaptics(std::function<void(const std::string&)> log) : log_(std::move(log)) {}
-  void play(HapticKind kind) override;
+  void play(HapticKind kind, const HapticOptions& options) override;
   /// Adds the edge glow of the last haptic while it lasts. `realtime` is the window's clock.
   void appendOverlay(RenderFrame& frame, Vec2 screen, double realtime);
 

@@ -4,8 +4,9 @@
 
 namespace fb {
 
-void RecordingHaptics::play(HapticKind kind) {
+void RecordingHaptics::play(HapticKind kind, const HapticOptions& options) {
   played_.push_back(kind);
+  options_.push_back(options);
   if (onPlay_) onPlay_(kind);
 }
 

@@ -2,6 +2,7 @@
 // Start-up component of the first scene: sets the ad networks going as soon as it is created.
 // No permission is asked for first. The ads manager must already be registered by then (put
 // its object before this one in the scene); without one the start is skipped with a log line.
+// Every scene may carry one: the manager starts its networks only the first time.
 #include "platform/object.hpp"
 #include "platform/reflect.hpp"
 #include "platform/routine.hpp"

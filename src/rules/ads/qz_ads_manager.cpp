@@ -6,6 +6,7 @@
 
 #include "ads/qz_korvo_ads_implementation.hpp"
 #include "platform/engine.hpp"
+#include "platform/singleton.hpp"
 #include "ui_framework/gui_manager.hpp"
 #include "ui_framework/qz_screen.hpp"
 #include "ui_framework/screen_views.hpp"
@@ -44,14 +45,15 @@ void QZAdsManager::describe(fb::TypeBuilder<QZAdsManager>& t) {
 }
 
 void QZAdsManager::onCreate() {
-  if (!Instance) Instance = this;
-  else if (Instance.get() != this) engine().world().destroy(&gameObject());
+  if (!fb::claimSingleton(Instance, *this)) return;
   engine().world().keepAcrossLoads(&gameObject());
 }
 
 // --- Start-up ------------------------------------------------------------------------------------
 
 void QZAdsManager::StartAdNetwork() {
+  if (networksStarted_) return;
+  networksStarted_ = true;
   BasicAdNetwork* own = getComponent<QZKorvoAdsImplementation>();
   bool needsOwn = !bannerImplement || !interstitialImplementsPrioritized || !videoAdImplementsPrioritized;
   if (needsOwn && !own)

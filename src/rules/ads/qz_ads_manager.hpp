@@ -44,8 +44,9 @@ class QZAdsManager final : public fb::Component {
   void onCreate() override;
 
   /// Fills the unset lists, initialises every distinct network once, and 1 s of real time later
-  /// requests the banner and the top-priority interstitial and rewarded video. Calling it again
-  /// initialises and requests again; lists and queues stay.
+  /// requests the banner and the top-priority interstitial and rewarded video. It runs once in
+  /// the manager's life, which is the whole run: a later call (the start-up component of each
+  /// scene makes one) does nothing.
   void StartAdNetwork();
   /// Shows the next queued interstitial if the pacing allows; otherwise asks for one when none
   /// is queued. `continueAction` is used only with `showGameLoader`: the game loader popup opens
@@ -109,6 +110,7 @@ class QZAdsManager final : public fb::Component {
   static fb::Ref<QZAdsManager> Instance;
 
  private:
+  bool networksStarted_ = false;
   double timeInterstitialShown = -1;  // game seconds; negative: never shown
   RewardedVideoAction rewardedVideoCompleteAction;
   RewardedVideoAction rewardedVideoNotAvailableAction;

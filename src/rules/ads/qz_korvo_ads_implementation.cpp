@@ -47,7 +47,7 @@ void QZKorvoAdsImplementation::InitializeAdNetwork() {
     interstitialAdUnitId = androidInterstitialPlacementString;
     rewardedVideoAdUnitId = androidRewardedPlacementString;
   }
-  engine().ads().initialize(gameId, TEST_MODE, enablePerPlacementMode, this);
+  engine().ads().initialize(gameId, TEST_MODE || settings.adsTestMode, enablePerPlacementMode, this);
 }
 
 void QZKorvoAdsImplementation::RequestInterstitial() {

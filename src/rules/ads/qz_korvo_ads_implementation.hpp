@@ -8,6 +8,7 @@
 //
 // Identifiers: on iOS the iOS game id and units, on Android and in the editor the Android ones.
 // An empty ANDROIDID / IOSID falls back to the game's settings (adsAndroidGameId, adsIosGameId).
+// The SDK serves test ads when the scene's TEST_MODE or the settings' adsTestMode asks for them.
 //
 // Only rewarded-video shows register the adapter as show listener; interstitials are shown
 // without one, so their show reports never reach the adapter.

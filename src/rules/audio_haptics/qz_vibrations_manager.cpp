@@ -1,11 +1,15 @@
 #include "audio_haptics/qz_vibrations_manager.hpp"
 
 #include "platform/engine.hpp"
+#include "platform/singleton.hpp"
 
 namespace game {
 
 namespace {
 constexpr const char* kVibrationKey = "IsVibrationEnabled";
+// Only the haptic engine itself: no plain vibration where it is missing, no game controllers.
+constexpr fb::HapticOptions kHapticOptions{
+    .fallbackToVibration = false, .vibrateGamepads = false, .supportObject = nullptr, .controllerId = -1};
 }  // namespace
 
 fb::Ref<QZVibrationsManager> QZVibrationsManager::Instance;
@@ -24,8 +28,7 @@ void QZVibrationsManager::describe(fb::TypeBuilder<QZVibrationsManager>& t) {
 FB_REGISTER_COMPONENT(QZVibrationsManager)
 
 void QZVibrationsManager::onCreate() {
-  if (!Instance) Instance = this;
-  else if (Instance.get() != this) engine().world().destroy(&gameObject());
+  fb::claimSingleton(Instance, *this);
 }
 
 bool QZVibrationsManager::IsVibrationEnabled() const { return engine().store().getInt(kVibrationKey, 1) == 1; }
@@ -41,7 +44,7 @@ void QZVibrationsManager::Success() { play(fb::HapticKind::Success); }
 void QZVibrationsManager::Failure() { play(fb::HapticKind::Failure); }
 
 void QZVibrationsManager::play(fb::HapticKind kind) {
-  if (IsVibrationEnabled()) engine().haptics().play(kind);
+  if (IsVibrationEnabled()) engine().haptics().play(kind, kHapticOptions);
 }
 
 }  // namespace game

@@ -9,7 +9,8 @@ namespace game {
 /// One per scene (not kept across loads: all its state is in the store); the first live one is
 /// `Instance`, a later one destroys its object. The switch is the stored "IsVibrationEnabled"
 /// (integer, default 1): on exactly when it is 1. Each haptic operation plays its kind only while
-/// the switch is on, and reports nothing.
+/// the switch is on, and reports nothing. Every haptic asks for the haptic engine alone: no
+/// fallback vibration, no game controllers, no scene object, the default controller (-1).
 class QZVibrationsManager : public fb::Component {
   FB_COMPONENT(QZVibrationsManager)
  public:

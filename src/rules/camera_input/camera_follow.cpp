@@ -1,5 +1,7 @@
 #include "camera_input/camera_follow.hpp"
 
+#include "platform/singleton.hpp"
+
 namespace game {
 
 fb::Ref<CameraFollow> CameraFollow::instance;
@@ -14,7 +16,7 @@ void CameraFollow::describe(fb::TypeBuilder<CameraFollow>& t) {
 }
 
 void CameraFollow::onStart() {
-  if (!instance) instance = this;
+  fb::registerIfVacant(instance, *this);
   rotationSpeed = 20;
   StartCameraMovement();
 }

@@ -1,5 +1,7 @@
 #include "interactions/player_controller.hpp"
 
+#include "platform/singleton.hpp"
+
 namespace game {
 
 fb::Ref<PlayerController> PlayerController::Instance;
@@ -9,7 +11,7 @@ void PlayerController::describe(fb::TypeBuilder<PlayerController>& t) {
 }
 
 void PlayerController::onCreate() {
-  if (!Instance) Instance = this;
+  fb::registerIfVacant(Instance, *this);
 }
 
 FB_REGISTER_COMPONENT(PlayerController)

@@ -11,8 +11,9 @@
 #include "camera_input/camera_follow.hpp"
 #include "level_play/app_data_manager.hpp"
 #include "level_play/levels_manager.hpp"
-#include "platform/singleton.hpp"
+#include "level_play/time_scale.hpp"
 #include "platform/engine.hpp"
+#include "platform/singleton.hpp"
 #include "platform/input.hpp"
 #include "ui_framework/gui_manager.hpp"
 #include "ui_framework/qz_screen.hpp"
@@ -67,15 +68,16 @@ void GameManager::describe(fb::TypeBuilder<GameManager>& t) {
 
 // --- Start of a play --------------------------------------------------------------------------
 
+// Every new controller, a duplicate too, lets time and audio run; a duplicate then goes without
+// a first frame.
 void GameManager::onCreate() {
-  if (!fb::claimSingleton(Instance, *this)) return;
-  setTimeScale(1);
+  fb::claimSingleton(Instance, *this);
+  setTimeScale(engine().time(), TimeScale::Normal);
   engine().audio().setPaused(false);
 }
 
 void GameManager::onStart() {
-  if (gameObject().isDestroyQueued()) return;  // a duplicate on its way out
-  setTimeScale(1);
+  setTimeScale(engine().time(), TimeScale::Normal);
   if (GameManager* registered = Instance.get()) registered->isPaused = false;
   startRoutine(EnableTimeScale());
   LevelsManager* levels = LevelsManager::Instance.get();
@@ -123,12 +125,10 @@ void GameManager::activateLevelObject() {
 fb::Routine GameManager::EnableTimeScale() {
   co_await fb::WaitRealtime(0.1);
   for (int i = 0; i < 4; ++i) {
-    setTimeScale(1);
+    setTimeScale(engine().time(), TimeScale::Normal);
     co_await fb::WaitRealtime(0.1);
   }
 }
-
-void GameManager::setTimeScale(float scale) { engine().time().setScale(scale); }
 
 // --- Countdown --------------------------------------------------------------------------------
 
@@ -165,12 +165,12 @@ void GameManager::LevelCompleted() {
   isLevelComplete = true;
   startRoutine(OpenLevelWinScreen());
   if (QZSoundManager* sound = QZSoundManager::Instance.get()) sound->Play(SoundType::Win);
-  setTimeScale(0.1f);
+  setTimeScale(engine().time(), TimeScale::SlowMotion);
 }
 
 fb::Routine GameManager::OpenLevelWinScreen() {
   co_await fb::WaitRealtime(0.2);
-  setTimeScale(1);
+  setTimeScale(engine().time(), TimeScale::Normal);
   if (LevelsManager* levels = LevelsManager::Instance.get()) levels->LevelCompleted();
   GUIManager* gui = GUIManager::Instance.get();
   if (gui) gui->OpenScreenExplicitly(QZScreenName::Win);
@@ -217,7 +217,7 @@ void GameManager::LevelFailed() {
   startRoutine(FailDelay());
   isPaused = true;
   isLevelFailed = true;
-  setTimeScale(0.1f);
+  setTimeScale(engine().time(), TimeScale::SlowMotion);
 }
 
 fb::Routine GameManager::FailDelay() {
@@ -228,7 +228,7 @@ fb::Routine GameManager::FailDelay() {
     if (gui->CURRENTSCREENNAME() != QZScreenName::Revive) gui->OpenScreenExplicitly(QZScreenName::Lose);
   }
   if (QZVibrationsManager* vibrations = QZVibrationsManager::Instance.get()) vibrations->Failure();
-  setTimeScale(0);
+  setTimeScale(engine().time(), TimeScale::Frozen);
 }
 
 void GameManager::ReviveGame() {
@@ -243,7 +243,7 @@ void GameManager::ReviveGame() {
   if (selectedLevel) timer = selectedLevel->levelTime;
   startCountdown();
   if (GUIManager* gui = GUIManager::Instance.get()) gui->Back();
-  setTimeScale(1);
+  setTimeScale(engine().time(), TimeScale::Normal);
 }
 
 // --- Display ----------------------------------------------------------------------------------

@@ -97,7 +97,6 @@ class GameManager : public fb::Component {
 
   void activateLevelObject();
   void startCountdown();
-  void setTimeScale(float scale);
 
   fb::Routine EnableTimeScale();
   fb::Routine Timer();

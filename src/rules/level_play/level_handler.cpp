@@ -9,6 +9,7 @@
 #include "level_play/game_manager.hpp"
 #include "platform/animation.hpp"
 #include "platform/engine.hpp"
+#include "platform/singleton.hpp"
 #include "ui_framework/gui_manager.hpp"
 #include "ui_framework/qz_screen.hpp"
 #include "ui_framework/screen_views.hpp"
@@ -48,7 +49,7 @@ void LevelHandler::describe(fb::TypeBuilder<LevelHandler>& t) {
 // --- Level start ------------------------------------------------------------------------------
 
 void LevelHandler::onStart() {
-  if (!Instance) Instance = this;
+  fb::registerIfVacant(Instance, *this);
   GameManager* game = GameManager::Instance.get();
   if (game && game->mainPlayer && playerPosition) {
     fb::Transform& player = game->mainPlayer->transform();

@@ -41,7 +41,6 @@ void LevelsManager::onCreate() {
 }
 
 void LevelsManager::onStart() {
-  if (gameObject().isDestroyQueued()) return;  // a duplicate on its way out
   UnlockLevel(mobileLevels.at(0));
   UnlockLevel(laptopLevels.at(0));
   UnlockLevel(pcLevels.at(0));

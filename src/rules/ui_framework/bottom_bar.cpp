@@ -2,6 +2,8 @@
 
 #include "audio_haptics/button_feedback.hpp"
 #include "platform/engine.hpp"
+#include "platform/singleton.hpp"
+#include "ui_framework/external_links.hpp"
 #include "ui_framework/gui_manager.hpp"
 
 namespace game {
@@ -18,8 +20,7 @@ void BottomBar::describe(fb::TypeBuilder<BottomBar>& t) {
 FB_REGISTER_COMPONENT(BottomBar)
 
 void BottomBar::onCreate() {
-  if (!Instance) Instance = this;
-  else if (Instance.get() != this) engine().world().destroy(&gameObject());
+  fb::claimSingleton(Instance, *this);
 }
 
 void BottomBar::Button_SettingsClicked() {
@@ -29,7 +30,7 @@ void BottomBar::Button_SettingsClicked() {
 
 void BottomBar::Button_MoreGameClicked() {
   buttonFeedback();
-  engine().app().openURL("market://search?q=pub:" + fb::urlEncode(engine().app().settings().publisherName));
+  openPublisherPage(*this);
 }
 
 void BottomBar::Show() { gameObject().setActive(true); }

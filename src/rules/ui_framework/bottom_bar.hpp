@@ -18,7 +18,8 @@ class BottomBar : public fb::Component {
 
   void Button_SettingsClicked();  // opens Settings, button sound, medium haptic
   /// Button sound, medium haptic, then the store's search for the publisher's games:
-  /// "market://search?q=pub:" + the URL-encoded publisher name from the game's settings.
+  /// "market://search?q=pub:" + the URL-encoded publisher name from the game's settings (none
+  /// set: nothing opens, logged).
   void Button_MoreGameClicked();
   void Show();
   void Hide();

@@ -1,6 +1,7 @@
 #include "ui_framework/gui_manager.hpp"
 
 #include "platform/engine.hpp"
+#include "platform/singleton.hpp"
 #include "platform/ui.hpp"
 
 namespace game {
@@ -18,16 +19,12 @@ void GUIManager::describe(fb::TypeBuilder<GUIManager>& t) {
 FB_REGISTER_COMPONENT(GUIManager)
 
 void GUIManager::onCreate() {
-  if (!Instance) Instance = this;
-  else if (Instance.get() != this) engine().world().destroy(&gameObject());
+  if (!fb::claimSingleton(Instance, *this)) return;
   collectPanels();
   engine().time().setTargetFrameRate(60);
 }
 
-// A duplicate waiting for its destruction leaves the scene's screens alone.
-void GUIManager::onStart() {
-  if (Instance.get() == this) StartGUI();
-}
+void GUIManager::onStart() { StartGUI(); }
 
 // --- Collecting -------------------------------------------------------------------------------
 

@@ -2,6 +2,7 @@
 
 #include "platform/engine.hpp"
 #include "platform/scene.hpp"
+#include "platform/singleton.hpp"
 
 namespace game {
 
@@ -12,7 +13,7 @@ void QZSceneLoader::describe(fb::TypeBuilder<QZSceneLoader>& t) { t.FB_OP(LoadSc
 FB_REGISTER_COMPONENT(QZSceneLoader)
 
 void QZSceneLoader::onCreate() {
-  if (!Instance) Instance = this;
+  fb::registerIfVacant(Instance, *this);
   transition = getComponent<fb::Animator>();
 }
 

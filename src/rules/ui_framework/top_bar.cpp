@@ -3,6 +3,7 @@
 #include "audio_haptics/button_feedback.hpp"
 #include "audio_haptics/qz_vibrations_manager.hpp"
 #include "platform/engine.hpp"
+#include "platform/singleton.hpp"
 #include "ui_framework/gui_manager.hpp"
 
 namespace game {
@@ -28,8 +29,7 @@ void TopBar::describe(fb::TypeBuilder<TopBar>& t) {
 FB_REGISTER_COMPONENT(TopBar)
 
 void TopBar::onCreate() {
-  if (!Instance) Instance = this;
-  else if (Instance.get() != this) engine().world().destroy(&gameObject());
+  fb::claimSingleton(Instance, *this);
 }
 
 void TopBar::Show() { gameObject().setActive(true); }

@@ -7,8 +7,10 @@
 #include "level_play/game_manager.hpp"
 #include "level_play/level_handler.hpp"
 #include "level_play/levels_manager.hpp"
+#include "level_play/time_scale.hpp"
 #include "platform/audio.hpp"
 #include "platform/engine.hpp"
+#include "platform/singleton.hpp"
 #include "platform/tween.hpp"
 #include "ui_framework/gui_manager.hpp"
 #include "ui_framework/top_bar.hpp"
@@ -68,8 +70,8 @@ FB_REGISTER_COMPONENT(Screen_GameplayHUD)
 // --- Showing and hiding -----------------------------------------------------------------------
 
 void Screen_GameplayHUD::onEnable() {
-  if (!Instance) Instance = this;
-  engine().time().setScale(1);
+  fb::registerIfVacant(Instance, *this);
+  setTimeScale(engine().time(), TimeScale::Normal);
   if (TopBar::Instance) TopBar::Instance->Hide();
   showObjectiveCard();
 }

@@ -5,6 +5,7 @@
 #include "audio_haptics/qz_sound_manager.hpp"
 #include "level_play/app_data_manager.hpp"
 #include "level_play/game_manager.hpp"
+#include "level_play/time_scale.hpp"
 #include "platform/engine.hpp"
 #include "ui_framework/qz_scene_loader.hpp"
 #include "ui_framework/top_bar.hpp"
@@ -17,7 +18,7 @@ void setActive(const fb::Ref<fb::Image>& image, bool active) {
 }
 
 void loadScene(const fb::Component& from, const std::string AppDataManager::*scene) {
-  from.engine().time().setScale(1);
+  setTimeScale(from.engine().time(), TimeScale::Normal);
   if (QZSceneLoader::Instance && AppDataManager::Instance)
     QZSceneLoader::Instance->LoadScene(AppDataManager::Instance.get()->*scene);
   buttonFeedback();
@@ -59,7 +60,7 @@ void Screen_LevelFailed::onDisable() {
 
 fb::Routine Screen_LevelFailed::ShowMainBg() {
   co_await fb::WaitRealtime(0);  // after the game controller has frozen the scene
-  engine().time().setScale(1);
+  setTimeScale(engine().time(), TimeScale::Normal);
   setActive(image_BackGround, true);
   setActive(image_Mission, false);
   if (QZSoundManager::Instance) QZSoundManager::Instance->Play(SoundType::Pick);

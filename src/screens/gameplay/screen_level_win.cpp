@@ -10,6 +10,7 @@
 #include "level_play/app_data_manager.hpp"
 #include "level_play/game_manager.hpp"
 #include "level_play/levels_manager.hpp"
+#include "level_play/time_scale.hpp"
 #include "platform/engine.hpp"
 #include "platform/tween.hpp"
 #include "platform/world.hpp"
@@ -113,7 +114,7 @@ void Screen_LevelWin::recordResults(const std::shared_ptr<Level>& level, float l
 
 fb::Routine Screen_LevelWin::ShowMainBg() {
   co_await fb::WaitRealtime(0);
-  engine().time().setScale(1);
+  setTimeScale(engine().time(), TimeScale::Normal);
   setActive(image_BackGround, true);
   setActive(image_Mission, false);
   if (GameManager* game = GameManager::Instance.get(); game && game->confitiParticle)
@@ -184,7 +185,7 @@ void Screen_LevelWin::Button_RestartClicked() {
 }
 
 void Screen_LevelWin::Button_NextLevelClicked() {
-  engine().time().setScale(1);
+  setTimeScale(engine().time(), TimeScale::Normal);
   LevelsManager* levels = LevelsManager::Instance.get();
   AppDataManager* appData = AppDataManager::Instance.get();
   if (levels && appData) {
@@ -200,7 +201,7 @@ void Screen_LevelWin::Button_NextLevelClicked() {
 }
 
 void Screen_LevelWin::Button_HomeClicked() {
-  engine().time().setScale(1);
+  setTimeScale(engine().time(), TimeScale::Normal);
   if (AppDataManager::Instance) LoadScene(AppDataManager::Instance->SCENE_MAIN);
   buttonFeedback();
 }

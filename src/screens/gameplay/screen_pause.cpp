@@ -4,6 +4,7 @@
 #include "audio_haptics/button_feedback.hpp"
 #include "level_play/app_data_manager.hpp"
 #include "level_play/game_manager.hpp"
+#include "level_play/time_scale.hpp"
 #include "platform/engine.hpp"
 #include "ui_framework/gui_manager.hpp"
 #include "ui_framework/qz_scene_loader.hpp"
@@ -48,7 +49,7 @@ void Screen_Pause::onDisable() {
 void Screen_Pause::Button_ResumeClicked() {
   if (GUIManager::Instance) GUIManager::Instance->Back();
   if (GameManager::Instance) GameManager::Instance->ResumeGame();
-  engine().time().setScale(1);
+  setTimeScale(engine().time(), TimeScale::Normal);
   engine().audio().setPaused(false);
   buttonFeedback();
 }

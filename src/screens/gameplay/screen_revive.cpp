@@ -6,6 +6,7 @@
 #include "audio_haptics/button_feedback.hpp"
 #include "level_play/app_data_manager.hpp"
 #include "level_play/game_manager.hpp"
+#include "level_play/time_scale.hpp"
 #include "platform/engine.hpp"
 #include "ui_framework/gui_manager.hpp"
 #include "ui_framework/qz_scene_loader.hpp"
@@ -47,7 +48,7 @@ void Screen_Revive::Button_ReviveFromCurrencyClicked() {
   AppDataManager* appData = AppDataManager::Instance.get();
   if (appData && appData->COINS() >= appData->reviveCurrencyCost) {
     if (gameAwaitsRevive()) {
-      engine().time().setScale(1);
+      setTimeScale(engine().time(), TimeScale::Normal);
       appData->SetCOINS(appData->COINS() - appData->reviveCurrencyCost);
       GameManager::Instance->ReviveGame();  // its Back closes this screen
     } else {
@@ -73,7 +74,7 @@ void Screen_Revive::Button_NoThanksClicked() {
 }
 
 void Screen_Revive::Button_RestartClicked() {
-  engine().time().setScale(1);
+  setTimeScale(engine().time(), TimeScale::Normal);
   buttonFeedback();
   if (QZSceneLoader::Instance && AppDataManager::Instance)
     QZSceneLoader::Instance->LoadScene(AppDataManager::Instance->SCENE_GAMEPLAY);

@@ -9,7 +9,9 @@
 #include "audio_haptics/qz_sound_manager.hpp"
 #include "audio_haptics/qz_vibrations_manager.hpp"
 #include "level_play/app_data_manager.hpp"
+#include "level_play/time_scale.hpp"
 #include "platform/engine.hpp"
+#include "ui_framework/external_links.hpp"
 #include "ui_framework/gui_manager.hpp"
 #include "ui_framework/top_bar.hpp"
 
@@ -28,32 +30,6 @@ void openScreen(QZScreenName name) {
   if (GUIManager::Instance) GUIManager::Instance->OpenScreenExplicitly(name);
 }
 }  // namespace
-
-void openStorePage(const fb::Component& from, const std::string& appId) {
-  if (appId.empty()) {
-    from.engine().log("Store link: no app identifier is set; nothing opened");
-    return;
-  }
-  from.engine().app().openURL("market://details?id=" + appId);
-}
-
-void openPublisherPage(const fb::Component& from) {
-  const std::string& publisher = from.engine().app().settings().publisherName;
-  if (publisher.empty()) {
-    from.engine().log("Publisher link: no publisher name is set; nothing opened");
-    return;
-  }
-  from.engine().app().openURL("market://search?q=pub:" + fb::urlEncode(publisher));
-}
-
-void openPrivacyPolicy(const fb::Component& from) {
-  const std::string& url = from.engine().app().settings().privacyPolicyUrl;
-  if (url.empty()) {
-    from.engine().log("Privacy link: no privacy policy page is set; nothing opened");
-    return;
-  }
-  from.engine().app().openURL(url);
-}
 
 void Screen_Main::describe(fb::TypeBuilder<Screen_Main>& t) {
   t.FB_FIELD(titleName)
@@ -83,7 +59,7 @@ void Screen_Main::describe(fb::TypeBuilder<Screen_Main>& t) {
 FB_REGISTER_COMPONENT(Screen_Main)
 
 void Screen_Main::onEnable() {
-  engine().time().setScale(1);
+  setTimeScale(engine().time(), TimeScale::Normal);
   engine().audio().setPaused(false);
   if (AppDataManager* appData = AppDataManager::Instance.get(); appData && appData->PRIVACY_POLICY_ID() == 0)
     appData->isPrivacyAccept = true;

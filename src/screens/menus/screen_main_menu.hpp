@@ -62,14 +62,4 @@ class Screen_Main : public fb::Component {
                            const std::shared_ptr<const fb::Sprite>& off);
 };
 
-// Links shared by the menu screens. Each goes through the app's link opener; an empty setting
-// opens nothing and is logged.
-
-/// "market://details?id=" + appId.
-void openStorePage(const fb::Component& from, const std::string& appId);
-/// The publisher's page in the store: "market://search?q=pub:" + the encoded publisher name.
-void openPublisherPage(const fb::Component& from);
-/// The privacy policy page from the settings.
-void openPrivacyPolicy(const fb::Component& from);
-
 }  // namespace game

@@ -1,6 +1,7 @@
 #include "menus/screen_privacy_policy.hpp"
 
 #include "level_play/app_data_manager.hpp"
+#include "level_play/time_scale.hpp"
 #include "platform/engine.hpp"
 #include "ui_framework/gui_manager.hpp"
 
@@ -14,7 +15,7 @@ void Screen_PrivacyPolicy::describe(fb::TypeBuilder<Screen_PrivacyPolicy>& t) {
 FB_REGISTER_COMPONENT(Screen_PrivacyPolicy)
 
 void Screen_PrivacyPolicy::onEnable() {
-  engine().time().setScale(1);
+  setTimeScale(engine().time(), TimeScale::Normal);
   AppDataManager* appData = AppDataManager::Instance.get();
   if (!appData) {
     engine().log("Screen_PrivacyPolicy: no AppDataManager; the showing is not recorded");

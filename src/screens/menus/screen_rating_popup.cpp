@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/engine.hpp"
+#include "ui_framework/external_links.hpp"
 #include "ui_framework/gui_manager.hpp"
 
 namespace game {
@@ -51,10 +52,8 @@ void Screen_RatingPopUp::Button_NotNowClicked() { back(); }
 void Screen_RatingPopUp::Button_SubmitClicked() {
   const int given = starsGiven;
   back();
-  if (given < kLowestStoreRating) return;
-  // A popup opened by scene data alone was never told whose page to open: this app's.
-  const std::string& id = bundleID.empty() ? engine().app().appIdentifier() : bundleID;
-  engine().app().openURL("market://details?id=" + id);
+  // A popup opened by scene data alone was never given an app: it opens nothing.
+  if (given >= kLowestStoreRating) openStorePage(*this, bundleID);
 }
 
 }  // namespace game

@@ -12,8 +12,9 @@
 namespace game {
 
 /// The rating popup (screen name RatingPopUp). The player picks one to five stars; submitting
-/// more than three opens the app's store page "market://details?id=<bundle id>". The chosen
-/// stars are kept when the popup is shown again. No button sound or haptic.
+/// more than three opens the app's store page "market://details?id=<bundle id>", the app that
+/// Show named (none yet: nothing opens, logged). The chosen stars are kept when the popup is
+/// shown again. No button sound or haptic.
 class Screen_RatingPopUp : public fb::Component {
   FB_COMPONENT(Screen_RatingPopUp)
  public:

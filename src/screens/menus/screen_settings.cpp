@@ -7,9 +7,9 @@
 #include "audio_haptics/qz_vibrations_manager.hpp"
 #include "level_play/app_data_manager.hpp"
 #include "platform/engine.hpp"
+#include "ui_framework/external_links.hpp"
 #include "ui_framework/gui_manager.hpp"
 #include "ui_framework/top_bar.hpp"
-#include "menus/screen_main_menu.hpp"
 
 namespace game {
 
