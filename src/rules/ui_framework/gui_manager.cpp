@@ -1,7 +1,9 @@
 #include "ui_framework/gui_manager.hpp"
 
 #include "platform/engine.hpp"
+#include "platform/input.hpp"
 #include "platform/ui.hpp"
+#include "ui_framework/top_bar.hpp"
 
 namespace game {
 
@@ -9,10 +11,18 @@ fb::Ref<GUIManager> GUIManager::Instance;
 
 QZScreen* screenOf(const fb::GameObject* object) { return object ? object->getComponent<QZScreen>() : nullptr; }
 
+namespace {
+// A button the player could tap now: shown, enabled and interactable.
+fb::Button* tappable(fb::Button* button) {
+  return button && button->interactable && button->isActiveAndEnabled() ? button : nullptr;
+}
+}  // namespace
+
 void GUIManager::describe(fb::TypeBuilder<GUIManager>& t) {
   t.op("OpenScreen", &GUIManager::OpenScreenAtPath)
       .FB_OP(Back)
-      .FB_OP(hideCurrentPanel);
+      .FB_OP(hideCurrentPanel)
+      .FB_OP(PressBack);
 }
 
 FB_REGISTER_COMPONENT(GUIManager)
@@ -27,6 +37,10 @@ void GUIManager::onCreate() {
 // A duplicate waiting for its destruction leaves the scene's screens alone.
 void GUIManager::onStart() {
   if (Instance.get() == this) StartGUI();
+}
+
+void GUIManager::onUpdate() {
+  if (Instance.get() == this && engine().input().keyDown(fb::Input::kBackKey)) PressBack();
 }
 
 // --- Collecting -------------------------------------------------------------------------------
@@ -131,6 +145,21 @@ QZScreenName GUIManager::CURRENTSCREENNAME() const {
 
 void GUIManager::hideCurrentPanel() {
   if (fb::GameObject* top = CURRENTPANEL()) top->setActive(false);
+}
+
+// --- The back key -----------------------------------------------------------------------------
+
+void GUIManager::PressBack() {
+  if (fb::Button* button = backControl()) button->click();
+}
+
+fb::Button* GUIManager::backControl() const {
+  if (const QZScreen* screen = screenOf(CURRENTPANEL()))
+    for (const auto& button : screen->backButtons)
+      if (fb::Button* shown = tappable(button.get())) return shown;
+  const TopBar* bar = TopBar::Instance.get();
+  fb::GameObject* barBack = bar ? bar->buttonBack.get() : nullptr;
+  return tappable(barBack ? barBack->getComponent<fb::Button>() : nullptr);
 }
 
 }  // namespace game
