@@ -154,5 +154,63 @@ TEST_F(ShippedPlayTest, TheBackKeyDoesWhatTappingTheVisibleBackControlDoes) {
   }
 }
 
+// From the revive offer the top bar's back arrow led to a live HUD, and the steps finished there
+// won the level, paid and unlocked after the time had run out.
+TEST_F(ShippedPlayTest, AFailedLevelTakesNoAdvanceUntilItIsRevived) {
+  playing();
+  stepSeconds(1);
+  press("Canvas/HUD/PCOn");
+  stepSeconds(3);  // booted: the level waits for OK
+  const int waitingAt = LevelHandler::Instance->arrayIndex;
+  timeRanOut();
+  EXPECT_FALSE(active("Bars/TopBar/Back")) << "back would uncover the HUD of a failed level";
+  EXPECT_FALSE(active("Canvas/HUD"));
+
+  LevelHandler::Instance->GotoNextPoint();  // what the HUD's OK does
+  stepSeconds(2);
+  EXPECT_EQ(LevelHandler::Instance->arrayIndex, waitingAt);
+  EXPECT_FALSE(active("Canvas/Win"));
+  EXPECT_EQ(coins(), 2500);
+  EXPECT_EQ(engine().store().getInt("PCLevel1Unlocked", 0), 0);
+
+  press("Canvas/Revive/Currency");
+  ASSERT_TRUE(active("Canvas/HUD"));
+  EXPECT_EQ(coins(), 500) << "the revive's price";
+  press("Canvas/HUD/Objective/Close");
+  press("Canvas/HUD/Ok");
+  stepSeconds(3);
+  EXPECT_TRUE(active("Canvas/Win"));
+  EXPECT_GT(coins(), 500);
+  EXPECT_EQ(engine().store().getInt("PCLevel1Unlocked", 0), 1);
+}
+
+TEST_F(ShippedPlayTest, StepsUnderWayWhenTheTimeRunsOutKeepTheirPlace) {
+  // A completion whose wait began before the failure still wins the level.
+  playing();
+  stepSeconds(1);
+  press("Canvas/HUD/PCOn");
+  stepSeconds(3);
+  runUntilTimer(2);
+  stepSeconds(0.7);
+  press("Canvas/HUD/Ok");  // the last step starts 1 s later, 0.3 s before the time runs out
+  timeRanOut();
+  stepSeconds(1);
+  EXPECT_TRUE(active("Canvas/Win"));
+  EXPECT_EQ(engine().store().getInt("PCLevel1Unlocked", 0), 1);
+
+  // A timed step that ends while the level has failed goes on once it is revived.
+  restartGame();
+  playing();
+  runUntilTimer(1);
+  press("Canvas/HUD/PCOn");  // the boot step ends 2.5 s later, after the failure
+  const int booting = LevelHandler::Instance->arrayIndex;
+  timeRanOut();
+  stepSeconds(3);
+  EXPECT_EQ(LevelHandler::Instance->arrayIndex, booting);
+  press("Canvas/Revive/Currency");
+  step();
+  EXPECT_EQ(LevelHandler::Instance->arrayIndex, booting + 1);
+}
+
 }  // namespace
 }  // namespace game

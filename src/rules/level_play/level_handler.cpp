@@ -25,6 +25,12 @@ HudView* hudOnTop() {
   return gui ? gui->currentPanelAs<HudView>() : nullptr;
 }
 
+/// Once the countdown has run out nothing advances the level until it is revived.
+bool levelAwaitsRevive() {
+  const GameManager* game = GameManager::Instance.get();
+  return game && game->awaitsRevive();
+}
+
 }  // namespace
 
 void LevelHandler::describe(fb::TypeBuilder<LevelHandler>& t) {
@@ -63,6 +69,10 @@ void LevelHandler::onStart() {
 // --- The advance ------------------------------------------------------------------------------
 
 void LevelHandler::GotoNextPoint() {
+  if (levelAwaitsRevive()) {
+    engine().log("LevelHandler: the level of '" + gameObject().path() + "' has failed; advance refused until a revive");
+    return;
+  }
   if (arrayIndex >= currentTask.Count()) {
     if (!loggedExhausted_)
       engine().log("LevelHandler: every task of '" + gameObject().path() + "' has started; advance ignored");
@@ -211,6 +221,8 @@ fb::Routine LevelHandler::NextPoint_Delay() {
   const Tasks* starting = taskAt(arrayIndex);  // read now: the index moves once the start effects ran
   const float delay = starting ? starting->nextPointDelay : 0;
   co_await fb::WaitRealtime(delay);
+  // A timed step that ends while the level has failed goes on after the revive, not never.
+  while (levelAwaitsRevive()) co_await fb::NextFrame();
   GotoNextPoint();
 }
 
@@ -218,6 +230,7 @@ fb::Routine LevelHandler::NextPoint_Delay_EndTask() {
   const Tasks* current = CurrentTask();
   const float delay = current ? current->nextPointDelay : 0;
   co_await fb::WaitRealtime(delay);
+  while (levelAwaitsRevive()) co_await fb::NextFrame();
   GotoNextPoint();
 }
 
