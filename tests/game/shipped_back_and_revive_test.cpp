@@ -212,5 +212,26 @@ TEST_F(ShippedPlayTest, StepsUnderWayWhenTheTimeRunsOutKeepTheirPlace) {
   EXPECT_EQ(LevelHandler::Instance->arrayIndex, booting + 1);
 }
 
+// Resume from the full-screen pause screen ran the HUD's activation again: the objective card
+// came back over the running level and the time display stopped.
+TEST_F(ShippedPlayTest, ResumeShowsTheHudAsItWasLeft) {
+  playing();
+  stepSeconds(2);
+  const std::string levelNumber = text("Canvas/HUD/LevelNumber");
+  const int shownBefore = traceCount(trace(), "activated", "Canvas/HUD\"");
+  press("Canvas/HUD/Pause");
+  EXPECT_TRUE(active("Canvas/HUD")) << "the pause screen lies over the HUD";
+  stepSeconds(2);
+  const std::string pausedAt = text("Canvas/HUD/Timer");
+
+  press("Canvas/Pause/Panel/Resume");
+  EXPECT_FALSE(active("Canvas/Pause"));
+  EXPECT_FALSE(active("Canvas/HUD/Objective"));
+  EXPECT_EQ(text("Canvas/HUD/LevelNumber"), levelNumber);
+  EXPECT_EQ(traceCount(trace(), "activated", "Canvas/HUD\""), shownBefore);
+  stepSeconds(1.5);
+  EXPECT_NE(text("Canvas/HUD/Timer"), pausedAt) << "the time display goes on";
+}
+
 }  // namespace
 }  // namespace game
