@@ -233,5 +233,23 @@ TEST_F(ShippedPlayTest, ResumeShowsTheHudAsItWasLeft) {
   EXPECT_NE(text("Canvas/HUD/Timer"), pausedAt) << "the time display goes on";
 }
 
+// The instruction strip hid after four seconds and no control brought it back.
+TEST_F(ShippedPlayTest, TheInfoButtonBringsBackTheCurrentTasksInstruction) {
+  playing();
+  press("Canvas/HUD/PCOn");
+  stepSeconds(3);  // the boot step passed: the current task asks for OK
+  const Screen_GameplayHUD& hud = *Screen_GameplayHUD::Instance;
+  stepSeconds(5);
+  ASSERT_FLOAT_EQ(textBarPosition().y, hud.position_Instruction_In.y) << "the strip has hidden";
+
+  press("Canvas/HUD/Info");
+  stepSeconds(0.7);
+  EXPECT_FLOAT_EQ(textBarPosition().y, hud.position_Instruction_Out.y);
+  EXPECT_EQ(text("Canvas/HUD/TextBar/Text"), LevelHandler::Instance->CurrentTask()->taskObjective);
+  EXPECT_EQ(text("Canvas/HUD/TextBar/Text"), "Press OK once the desktop shows");
+  stepSeconds(4.5);
+  EXPECT_FLOAT_EQ(textBarPosition().y, hud.position_Instruction_In.y) << "and hides again";
+}
+
 }  // namespace
 }  // namespace game

@@ -201,7 +201,8 @@ void LevelHandler::setInstructionBar(bool in) const {
   GameManager* game = GameManager::Instance.get();
   fb::Text* text = game ? game->instructionText.get() : nullptr;
   fb::GameObject* bar = text ? text->gameObject().parent() : nullptr;
-  fb::Animator* animator = bar ? bar->getComponent<fb::Animator>() : nullptr;
+  if (!bar) return;  // a scene without the animated bar: the HUD's own text bar shows the instruction
+  fb::Animator* animator = bar->getComponent<fb::Animator>();
   if (!animator) {
     engine().log("LevelHandler: the instruction bar (the parent of GameManager.instructionText) has no Animator");
     return;

@@ -50,6 +50,7 @@ class LevelHandler : public fb::Component {
   /// End effects of the current task; invoked from scene data (animation events, controls).
   void OnTask_End();
   /// Slides the instruction bar in and schedules it out 3 s of real time after the last call.
+  /// The bar is the parent of `GameManager::instructionText`; a scene without one skips this.
   void Enable_TopInstruction();
 
   /// The task that started last; null before the first advance.
