@@ -39,6 +39,9 @@ class Input {
   int touchCount() const { return static_cast<int>(touches_.size()); }
   const Touch& touch(int index) const { return touches_.at(static_cast<std::size_t>(index)); }
 
+  /// The phone's back key, as every backend delivers it (Escape on the desktop).
+  static constexpr const char* kBackKey = "escape";
+
   bool key(const std::string& name) const { return keysHeld_.count(name) > 0; }
   bool keyDown(const std::string& name) const { return keysDown_.count(name) > 0; }
   bool keyUp(const std::string& name) const { return keysUp_.count(name) > 0; }

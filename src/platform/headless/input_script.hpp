@@ -7,6 +7,7 @@
 //   at 1.0 press 640 360 | move 700 360 | release
 //   at 1.2 tap Level/Ram                       press and release on that object's collider
 //   at 2.0 key w down | key w up
+//   at 2.5 key escape down                     the phone's back key
 //   at 2.0 axis Horizontal 1
 //   at 3.0 net offline | net online
 //   at 3.0 ad Rewarded_Android completed       the ads SDK's next report for that unit

@@ -234,7 +234,7 @@ fb::Routine GameManager::FailDelay() {
 void GameManager::ReviveGame() {
   // Outside the failed state a revive would close whatever screen is on top (the win screen
   // after a late completion) and hand out a fresh countdown.
-  if (!isLevelFailed || isLevelComplete) {
+  if (!awaitsRevive()) {
     engine().log("GameManager: revive ignored; the level has not failed");
     return;
   }

@@ -72,6 +72,8 @@ class GameManager : public fb::Component {
   void LevelFailed();
   void PauseGame();
   void ResumeGame();
+  /// The countdown ran out and no revive has happened yet: the level takes no advance then.
+  bool awaitsRevive() const { return isLevelFailed && !isLevelComplete; }
   /// Full time again, a fresh countdown (the one the failure ended stays ended), fail screen
   /// closed, time scale 1.
   void ReviveGame();

@@ -26,6 +26,12 @@ HudView* hudOnTop() {
   return gui ? gui->currentPanelAs<HudView>() : nullptr;
 }
 
+/// Once the countdown has run out nothing advances the level until it is revived.
+bool levelAwaitsRevive() {
+  const GameManager* game = GameManager::Instance.get();
+  return game && game->awaitsRevive();
+}
+
 }  // namespace
 
 void LevelHandler::describe(fb::TypeBuilder<LevelHandler>& t) {
@@ -64,6 +70,10 @@ void LevelHandler::onStart() {
 // --- The advance ------------------------------------------------------------------------------
 
 void LevelHandler::GotoNextPoint() {
+  if (levelAwaitsRevive()) {
+    engine().log("LevelHandler: the level of '" + gameObject().path() + "' has failed; advance refused until a revive");
+    return;
+  }
   if (arrayIndex >= currentTask.Count()) {
     if (!loggedExhausted_)
       engine().log("LevelHandler: every task of '" + gameObject().path() + "' has started; advance ignored");
@@ -192,7 +202,8 @@ void LevelHandler::setInstructionBar(bool in) const {
   GameManager* game = GameManager::Instance.get();
   fb::Text* text = game ? game->instructionText.get() : nullptr;
   fb::GameObject* bar = text ? text->gameObject().parent() : nullptr;
-  fb::Animator* animator = bar ? bar->getComponent<fb::Animator>() : nullptr;
+  if (!bar) return;  // a scene without the animated bar: the HUD's own text bar shows the instruction
+  fb::Animator* animator = bar->getComponent<fb::Animator>();
   if (!animator) {
     engine().log("LevelHandler: the instruction bar (the parent of GameManager.instructionText) has no Animator");
     return;
@@ -212,6 +223,8 @@ fb::Routine LevelHandler::NextPoint_Delay() {
   const Tasks* starting = taskAt(arrayIndex);  // read now: the index moves once the start effects ran
   const float delay = starting ? starting->nextPointDelay : 0;
   co_await fb::WaitRealtime(delay);
+  // A timed step that ends while the level has failed goes on after the revive, not never.
+  while (levelAwaitsRevive()) co_await fb::NextFrame();
   GotoNextPoint();
 }
 
@@ -219,6 +232,7 @@ fb::Routine LevelHandler::NextPoint_Delay_EndTask() {
   const Tasks* current = CurrentTask();
   const float delay = current ? current->nextPointDelay : 0;
   co_await fb::WaitRealtime(delay);
+  while (levelAwaitsRevive()) co_await fb::NextFrame();
   GotoNextPoint();
 }
 

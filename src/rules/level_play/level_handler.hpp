@@ -42,13 +42,15 @@ class LevelHandler : public fb::Component {
 
   /// The advance: activates the next task's object, hides the HUD's text bar and runs the next
   /// task's start effects, then moves `arrayIndex` past it. Effects never advance again within
-  /// this call; any advance they cause happens on a later frame.
+  /// this call; any advance they cause happens on a later frame. Refused (logged) while the
+  /// level has failed and awaits a revive; the sequencer's own timed advances wait for it.
   void GotoNextPoint();
   /// Start effects of the task at `arrayIndex`; called by GotoNextPoint only.
   void OnTask_Start();
   /// End effects of the current task; invoked from scene data (animation events, controls).
   void OnTask_End();
   /// Slides the instruction bar in and schedules it out 3 s of real time after the last call.
+  /// The bar is the parent of `GameManager::instructionText`; a scene without one skips this.
   void Enable_TopInstruction();
 
   /// The task that started last; null before the first advance.

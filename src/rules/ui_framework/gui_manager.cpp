@@ -1,8 +1,10 @@
 #include "ui_framework/gui_manager.hpp"
 
 #include "platform/engine.hpp"
+#include "platform/input.hpp"
 #include "platform/singleton.hpp"
 #include "platform/ui.hpp"
+#include "ui_framework/top_bar.hpp"
 
 namespace game {
 
@@ -10,10 +12,18 @@ fb::Ref<GUIManager> GUIManager::Instance;
 
 QZScreen* screenOf(const fb::GameObject* object) { return object ? object->getComponent<QZScreen>() : nullptr; }
 
+namespace {
+// A button the player could tap now: shown, enabled and interactable.
+fb::Button* tappable(fb::Button* button) {
+  return button && button->interactable && button->isActiveAndEnabled() ? button : nullptr;
+}
+}  // namespace
+
 void GUIManager::describe(fb::TypeBuilder<GUIManager>& t) {
   t.op("OpenScreen", &GUIManager::OpenScreenAtPath)
       .FB_OP(Back)
-      .FB_OP(hideCurrentPanel);
+      .FB_OP(hideCurrentPanel)
+      .FB_OP(PressBack);
 }
 
 FB_REGISTER_COMPONENT(GUIManager)
@@ -25,6 +35,10 @@ void GUIManager::onCreate() {
 }
 
 void GUIManager::onStart() { StartGUI(); }
+
+void GUIManager::onUpdate() {
+  if (engine().input().keyDown(fb::Input::kBackKey)) PressBack();
+}
 
 // --- Collecting -------------------------------------------------------------------------------
 
@@ -128,6 +142,21 @@ QZScreenName GUIManager::CURRENTSCREENNAME() const {
 
 void GUIManager::hideCurrentPanel() {
   if (fb::GameObject* top = CURRENTPANEL()) top->setActive(false);
+}
+
+// --- The back key -----------------------------------------------------------------------------
+
+void GUIManager::PressBack() {
+  if (fb::Button* button = backControl()) button->click();
+}
+
+fb::Button* GUIManager::backControl() const {
+  if (const QZScreen* screen = screenOf(CURRENTPANEL()))
+    for (const auto& button : screen->backButtons)
+      if (fb::Button* shown = tappable(button.get())) return shown;
+  const TopBar* bar = TopBar::Instance.get();
+  fb::GameObject* barBack = bar ? bar->buttonBack.get() : nullptr;
+  return tappable(barBack ? barBack->getComponent<fb::Button>() : nullptr);
 }
 
 }  // namespace game

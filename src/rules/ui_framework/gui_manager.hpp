@@ -20,6 +20,9 @@ namespace game {
 /// Invariants: every object on the stack is a collected screen; after every operation except
 /// `hideCurrentPanel` the top of a non-empty stack is active. Requests that name no collected
 /// screen, and requests by name on an empty stack, do nothing.
+///
+/// The phone's back key (`fb::Input::kBackKey`) presses the back control of the screen on top,
+/// as a tap on it would: see `PressBack`.
 class GUIManager : public fb::Component {
   FB_COMPONENT(GUIManager)
  public:
@@ -32,6 +35,7 @@ class GUIManager : public fb::Component {
 
   void onCreate() override;
   void onStart() override;
+  void onUpdate() override;  // the back key
 
   /// Opens the first collected screen of that name, unless the stack is empty or a screen of the
   /// same object name is already on top.
@@ -51,6 +55,12 @@ class GUIManager : public fb::Component {
   QZScreenName CURRENTSCREENNAME() const;
   /// Deactivates the top without changing the stack.
   void hideCurrentPanel();
+  /// What the back key does: presses the first of the top screen's `backButtons` that is shown
+  /// and interactable, else the top bar's back button when it is shown, else nothing. The press
+  /// is the button's own click, so it sounds, vibrates and calls what a tap would.
+  void PressBack();
+  /// The button PressBack would press now, or nullptr.
+  fb::Button* backControl() const;
 
   /// The top screen's component of type T (a screen class or a view it implements), or nullptr.
   template <class T>

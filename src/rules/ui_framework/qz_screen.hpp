@@ -1,7 +1,10 @@
 #pragma once
 // Screen identities and the marker component that makes a UI panel a screen.
+#include <vector>
+
 #include "platform/object.hpp"
 #include "platform/reflect.hpp"
+#include "platform/ui.hpp"
 
 namespace game {
 
@@ -31,15 +34,19 @@ enum class QZScreenName : int {
 };
 
 /// Sits on the root object of each screen, a direct child of a UI root (an object with a Canvas).
-/// It has no behaviour: the screen manager reads it to find screens and to decide whether opening
-/// one covers (`fullScreen`) or overlays the current one. What a screen does when shown or hidden
-/// lives in the onEnable/onDisable of the components on the same root object.
+/// It has no behaviour: the screen manager reads it to find screens, to decide whether opening
+/// one covers (`fullScreen`) or overlays the current one, and to find what the back key presses
+/// (`backButtons`). What a screen does when shown or hidden lives in the onEnable/onDisable of
+/// the components on the same root object.
 class QZScreen : public fb::Component {
   FB_COMPONENT(QZScreen)
  public:
   QZScreenName screenName = QZScreenName::Main;
   bool fullScreen = false;   // opening it deactivates the screen on top
   bool firstScreen = false;  // shown when the scene starts
+  /// What the back key presses while this screen is on top: the first of these buttons that is
+  /// shown and interactable. Without one the top bar's back button takes the key.
+  std::vector<fb::Ref<fb::Button>> backButtons;
 
   static void describe(fb::TypeBuilder<QZScreen>& t);
 };

@@ -111,6 +111,7 @@ void Screen_GameplayHUD::Button_PauseClicked() {
 
 void Screen_GameplayHUD::Button_ShowInstructionClicked() {
   if (LevelHandler::Instance) LevelHandler::Instance->Enable_TopInstruction();
+  showCurrentInstructionAgain();
   buttonFeedback();
 }
 
@@ -139,6 +140,13 @@ void Screen_GameplayHUD::writeLevelNumber() {
 void Screen_GameplayHUD::showCurrentTaskObjective() {
   if (!LevelHandler::Instance) return;
   if (const Tasks* task = LevelHandler::Instance->CurrentTask()) ShowTextBar(task->taskObjective);
+}
+
+// The text bar hides 4 s after it slid out; this brings the current task's instruction back for
+// another 4 s. A task without one (the completing step) leaves the bar tucked away.
+void Screen_GameplayHUD::showCurrentInstructionAgain() {
+  const Tasks* task = LevelHandler::Instance ? LevelHandler::Instance->CurrentTask() : nullptr;
+  if (canShowInstruction && task && !task->taskObjective.empty()) ShowTextBar(task->taskObjective);
 }
 
 fb::Routine Screen_GameplayHUD::LevelNext_Delay() {

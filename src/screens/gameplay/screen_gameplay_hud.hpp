@@ -46,7 +46,9 @@ class Screen_GameplayHUD : public fb::Component, public HudView {
 
   void Button_ObjectiveCloseClicked();
   void Button_PauseClicked();            // pauses the countdown and opens the pause screen
-  void Button_ShowInstructionClicked();  // the sequencer's instruction bar
+  /// The sequencer's instruction bar, and the current task's instruction slid out again on the
+  /// HUD's text bar (once the objective card is closed).
+  void Button_ShowInstructionClicked();
   void Button_PCOnClicked();             // advances the task list at once
   void Button_OkClicked();               // advances the task list 1 s of real time later
 
@@ -73,6 +75,7 @@ class Screen_GameplayHUD : public fb::Component, public HudView {
   void refreshTimer();
   void writeLevelNumber();
   void showCurrentTaskObjective();
+  void showCurrentInstructionAgain();
   void slideTextBar(fb::Vec3 localTarget, float seconds);
 
   std::vector<fb::RoutineHandle> alertLoops_;

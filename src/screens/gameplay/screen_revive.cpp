@@ -10,6 +10,7 @@
 #include "platform/engine.hpp"
 #include "ui_framework/gui_manager.hpp"
 #include "ui_framework/qz_scene_loader.hpp"
+#include "ui_framework/top_bar.hpp"
 #include "gameplay/screen_level_failed.hpp"
 
 namespace game {
@@ -19,7 +20,7 @@ constexpr double kNoThanksDelaySeconds = 1;
 
 bool gameAwaitsRevive() {
   GameManager* game = GameManager::Instance.get();
-  return game && game->isLevelFailed && !game->isLevelComplete;
+  return game && game->awaitsRevive();
 }
 }  // namespace
 
@@ -42,6 +43,12 @@ void Screen_Revive::onEnable() {
   }
   if (text_reviveCurrencyCost && AppDataManager::Instance)
     text_reviveCurrencyCost->text = std::to_string(AppDataManager::Instance->reviveCurrencyCost);
+  // Back would uncover the HUD of a level whose time ran out.
+  if (TopBar::Instance) TopBar::Instance->HideButtonBack();
+}
+
+void Screen_Revive::onDisable() {
+  if (TopBar::Instance) TopBar::Instance->ShowButtonBack();
 }
 
 void Screen_Revive::Button_ReviveFromCurrencyClicked() {

@@ -19,8 +19,11 @@ class Screen_Revive : public fb::Component {
 
   static void describe(fb::TypeBuilder<Screen_Revive>& t);
 
-  /// Shows the decline button at once (restarting its own activation behaviour) and the price.
+  /// Shows the decline button at once (restarting its own activation behaviour) and the price,
+  /// and hides the top bar's back button, as the fail screen does.
   void onEnable() override;
+  /// Shows the top bar's back button again.
+  void onDisable() override;
 
   /// With at least the price in coins: time scale 1, the price taken, the level revived.
   /// With less nothing changes. Button sound and medium haptic either way.
