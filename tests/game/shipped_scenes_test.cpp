@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/settings.hpp"
+#include "platform/ui.hpp"
 #include "support/engine_fixture.hpp"
 
 namespace {
@@ -101,6 +102,37 @@ TEST_F(ShippedScenesTest, TheBottomBarOpensSettingsWhosePlusAndMinusStepTheVolum
   press("Canvas/Settings/Panel/MusicMinus");
   press("Canvas/Settings/Panel/MusicPlus");
   EXPECT_FLOAT_EQ(engine().store().getFloat("MUSIC_VOLUME", 1), 0.9f);
+}
+
+// The settings' ON button flipped the switch, so with vibration on it switched vibration off.
+TEST_F(ShippedScenesTest, TheSettingsVibrationButtonsSetTheSwitchTheyName) {
+  struct Row {
+    const char* button;
+    int from;
+    int stored;
+  };
+  const Row rows[] = {{"VibrationOn", 1, 1}, {"VibrationOn", 0, 1}, {"VibrationOff", 1, 0}, {"VibrationOff", 0, 0}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.button << " from " << row.from);
+    SetUp();
+    engine().store().setInt("IsVibrationEnabled", row.from);
+    openMenuPastPrivacy();
+    press("Bars/BottomBar/Settings");
+    press(std::string("Canvas/Settings/Panel/") + row.button);
+    EXPECT_EQ(engine().store().getInt("IsVibrationEnabled", 1), row.stored);
+    EXPECT_EQ(active("Canvas/Settings/Panel/VibrationOn/Selected"), row.stored == 1);
+    EXPECT_EQ(active("Canvas/Settings/Panel/VibrationOff/Selected"), row.stored == 0);
+  }
+}
+
+TEST_F(ShippedScenesTest, TenMinusPressesSilenceTheSoundAndTenPlusPressesBringItBackToFull) {
+  openMenuPastPrivacy();
+  press("Bars/BottomBar/Settings");
+  for (int i = 0; i < 10; ++i) press("Canvas/Settings/Panel/SoundMinus");
+  EXPECT_EQ(engine().store().getFloat("SOUND_VOLUME", 1), 0);
+  EXPECT_EQ(object("Canvas/Settings/Panel/SoundIcon")->getComponent<fb::Image>()->sprite->name, "sound_off");
+  for (int i = 0; i < 10; ++i) press("Canvas/Settings/Panel/SoundPlus");
+  EXPECT_EQ(engine().store().getFloat("SOUND_VOLUME", 1), 1);
 }
 
 TEST_F(ShippedScenesTest, TheExitButtonAsksBeforeTheAppQuits) {
