@@ -226,21 +226,39 @@ TEST_F(SelectScreensTest, EachShowingRequestsAnInterstitial) {
   EXPECT_EQ(showsOfInterstitials(), 2);
 }
 
-TEST_F(SelectScreensTest, ThePageArrowsMoveOnePageAtATimeWithinThePages) {
+TEST_F(SelectScreensTest, ThePageArrowsMoveOnePageAtATimeAndShowOnlyWhereAPageLies) {
   openLevels("PC");
+  step();
   auto* view = object(kView)->getComponent<fb::ScrollSnap>();
   ASSERT_EQ(view->pageCount(), 3);
+  const std::string previous = std::string(kView) + "/Previous", next = std::string(kView) + "/Next";
+  EXPECT_FALSE(active(previous));
+  EXPECT_TRUE(active(next));
   struct Row {
     const char* arrow;
     int page;
+    bool previousShown, nextShown;
   };
-  const Row rows[] = {{"Next", 1}, {"Next", 2}, {"Next", 2}, {"Previous", 1}, {"Previous", 0}, {"Previous", 0}};
+  const Row rows[] = {{"Next", 1, true, true}, {"Next", 2, true, false}, {"Previous", 1, true, true},
+                      {"Previous", 0, false, true}};
   for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.arrow << " to page " << row.page);
     click(std::string(kView) + "/" + row.arrow);
     stepSeconds(0.3);
-    EXPECT_EQ(view->currentPage(), row.page) << row.arrow;
+    EXPECT_EQ(view->currentPage(), row.page);
     EXPECT_FLOAT_EQ(object(kPages)->transform().localPosition.x, -1280.0f * static_cast<float>(row.page));
+    EXPECT_EQ(active(previous), row.previousShown);
+    EXPECT_EQ(active(next), row.nextShown);
   }
+}
+
+// Both arrows showed, and did nothing, when the mode's levels fit on one page.
+TEST_F(SelectScreensTest, ASinglePageShowsNoArrows) {
+  openLevels("Mobile");
+  ASSERT_EQ(childNames(kPages), std::vector<std::string>{"Page - 1"});
+  step();
+  EXPECT_FALSE(active(std::string(kView) + "/Previous"));
+  EXPECT_FALSE(active(std::string(kView) + "/Next"));
 }
 
 // --- Level select: playing --------------------------------------------------------------------

@@ -135,6 +135,15 @@ TEST_F(ShippedScenesTest, TenMinusPressesSilenceTheSoundAndTenPlusPressesBringIt
   EXPECT_EQ(engine().store().getFloat("SOUND_VOLUME", 1), 1);
 }
 
+// The arrows showed on a single page of levels and did nothing when pressed.
+TEST_F(ShippedScenesTest, ALevelListOnOnePageShowsNoPageArrows) {
+  openMenuPastPrivacy();
+  press("Canvas/Main/Play");
+  press("Canvas/ModeSelect/PC");
+  EXPECT_FALSE(active("Canvas/LevelSelect/LevelScroll/Previous"));
+  EXPECT_FALSE(active("Canvas/LevelSelect/LevelScroll/Next"));
+}
+
 TEST_F(ShippedScenesTest, TheExitButtonAsksBeforeTheAppQuits) {
   openMenuPastPrivacy();
   press("Canvas/Main/Exit");
