@@ -59,6 +59,13 @@ class SelectScreensTest : public fb::test::EngineTest {
     levels().currentSelectedLevel = levels().pcLevels.at(index);
     levels().LevelCompleted();
   }
+  /// The mode buttons whose highlight is switched on.
+  std::vector<std::string> highlightedModes() {
+    std::vector<std::string> out;
+    for (const char* mode : {"PC", "Mobile", "Laptop"})
+      if (object(std::string("Canvas/ModeSelect/") + mode + "/Hover")->activeSelf()) out.push_back(mode);
+    return out;
+  }
   int showsOfInterstitials() {
     return static_cast<int>(std::count(sdk().calls().begin(), sdk().calls().end(), "show Interstitial_Android"));
   }
@@ -93,21 +100,20 @@ TEST_F(SelectScreensTest, AModeButtonStoresItsModeAndHoverNumberAndListsThatMode
     EXPECT_EQ(gui().CURRENTSCREENNAME(), QZScreenName::LevelSelect);
     EXPECT_EQ(childNames(kPages), row.pages);
     EXPECT_EQ(text(button(0) + "/Text_LevelSummary"), row.firstSummary);
-    for (const char* hover : {"PC", "Mobile", "Laptop"})
-      EXPECT_FALSE(active(std::string("Canvas/ModeSelect/") + hover + "/Hover")) << hover;
+    EXPECT_EQ(highlightedModes(), std::vector<std::string>{row.button}) << "the choice is marked for the way back";
     EXPECT_EQ(traceCount(trace().substr(mark), "sound", "\"clip\":\"button\""), 1);
   }
 }
 
-TEST_F(SelectScreensTest, ShowingModeSelectOnAFreshInstallationKeepsTheCurrentModeAndStoresNoChoice) {
+// The mode select marked no mode at all: every highlight stayed hidden.
+TEST_F(SelectScreensTest, ShowingModeSelectOnAFreshInstallationKeepsAndMarksTheCurrentModeAndStoresNoChoice) {
   appData().currentGameMode = LevelType::MOBILE;
   openModeSelect();
   EXPECT_FALSE(store().hasKey("CURRENT_LEVELTYPE"));
   EXPECT_EQ(store().getInt("CurrentMode", -1), 1);
   EXPECT_EQ(appData().currentGameMode, LevelType::MOBILE);
   EXPECT_EQ(text("Bars/TopBar/Title"), "CHOOSE A DEVICE");
-  for (const char* hover : {"PC", "Mobile", "Laptop"})
-    EXPECT_FALSE(active(std::string("Canvas/ModeSelect/") + hover + "/Hover")) << hover;
+  EXPECT_EQ(highlightedModes(), std::vector<std::string>{"Mobile"});
 }
 
 TEST_F(SelectScreensTest, ReturningToModeSelectRestoresTheStoredChoiceOverAModeSwitch) {
@@ -118,6 +124,7 @@ TEST_F(SelectScreensTest, ReturningToModeSelectRestoresTheStoredChoiceOverAModeS
   EXPECT_EQ(gui().CURRENTSCREENNAME(), QZScreenName::ModeSelect);
   EXPECT_EQ(appData().currentGameMode, LevelType::LAPTOP);
   EXPECT_EQ(store().getInt("CurrentMode", -1), 2) << "the stored mode stands in for a hover number";
+  EXPECT_EQ(highlightedModes(), std::vector<std::string>{"Laptop"});
 
   appData().currentGameMode = LevelType::PC;
   click("Canvas/ModeSelect/Continue");

@@ -135,6 +135,23 @@ TEST_F(ShippedScenesTest, TenMinusPressesSilenceTheSoundAndTenPlusPressesBringIt
   EXPECT_EQ(engine().store().getFloat("SOUND_VOLUME", 1), 1);
 }
 
+// The device select showed no mode as chosen, whichever was stored.
+TEST_F(ShippedScenesTest, TheDeviceSelectMarksTheStoredModeAndTheLastChoice) {
+  engine().store().setInt("CURRENT_LEVELTYPE", 2);
+  openMenuPastPrivacy();
+  auto marked = [this] {
+    std::vector<std::string> out;
+    for (const char* mode : {"PC", "Mobile", "Laptop"})
+      if (active(std::string("Canvas/ModeSelect/") + mode + "/Hover")) out.push_back(mode);
+    return out;
+  };
+  press("Canvas/Main/Play");
+  EXPECT_EQ(marked(), std::vector<std::string>{"Laptop"});
+  press("Canvas/ModeSelect/Mobile");
+  press("Canvas/LevelSelect/Back");
+  EXPECT_EQ(marked(), std::vector<std::string>{"Mobile"});
+}
+
 // The arrows showed on a single page of levels and did nothing when pressed.
 TEST_F(ShippedScenesTest, ALevelListOnOnePageShowsNoPageArrows) {
   openMenuPastPrivacy();
