@@ -45,6 +45,18 @@ class ShippedScenesTest : public fb::test::EngineTest {
     engine().app().setReachability(online ? fb::NetworkReachability::ReachableViaLocalAreaNetwork
                                           : fb::NetworkReachability::NotReachable);
   }
+  /// From the menu into the first PC level, its objective card closed.
+  void startFirstLevel() {
+    openMenuPastPrivacy();
+    press("Canvas/Main/Play");
+    press("Canvas/ModeSelect/PC");
+    press("Canvas/LevelSelect/LevelScroll/Viewport/Content/Page - 1/0");
+    stepSeconds(2.5);
+    stepSeconds(2);
+    press("Canvas/HUD/Objective/Close");
+  }
+  int coins() { return engine().store().getInt("COINS", 500); }
+  bool timerIsRed() { return object("Canvas/HUD/Timer")->getComponent<fb::Text>()->color == fb::Color::red(); }
   /// The first PC level, played as its task list asks.
   void winFirstLevel() {
     stepSeconds(2);
@@ -159,6 +171,50 @@ TEST_F(ShippedScenesTest, ALevelListOnOnePageShowsNoPageArrows) {
   press("Canvas/ModeSelect/PC");
   EXPECT_FALSE(active("Canvas/LevelSelect/LevelScroll/Previous"));
   EXPECT_FALSE(active("Canvas/LevelSelect/LevelScroll/Next"));
+}
+
+// The coin balance was shown nowhere: not in the menu, not beside the revive's price.
+TEST_F(ShippedScenesTest, TheTopBarShowsTheCoinBalanceAndAWinsCreditAtOnce) {
+  openMenuPastPrivacy();
+  EXPECT_TRUE(active("Bars/TopBar/Coins"));
+  EXPECT_EQ(text("Bars/TopBar/Coins/Amount"), "500");
+  press("Canvas/Main/Play");
+  press("Canvas/ModeSelect/PC");
+  press("Canvas/LevelSelect/LevelScroll/Viewport/Content/Page - 1/0");
+  stepSeconds(2.5);
+  winFirstLevel();
+  ASSERT_TRUE(active("Canvas/Win"));
+  ASSERT_GT(coins(), 500) << "the win has been credited";
+  EXPECT_TRUE(active("Bars/TopBar/Coins"));
+  EXPECT_EQ(text("Bars/TopBar/Coins/Amount"), std::to_string(coins()));
+}
+
+// After a pause the revive offer kept the title PAUSED, and a revive kept the timer red.
+TEST_F(ShippedScenesTest, AReviveWithCoinsShowsItsTitleAndBalanceThenPlaysOnInWhiteTime) {
+  engine().store().setInt("COINS", 2600);
+  startFirstLevel();
+  press("Canvas/HUD/Pause");
+  press("Canvas/Pause/Panel/Resume");
+  if (active("Canvas/HUD/Objective")) press("Canvas/HUD/Objective/Close");
+  stepSeconds(25);  // the low-time blink has begun
+  for (int frame = 0; frame < 60 && !timerIsRed(); ++frame) step();
+  ASSERT_TRUE(timerIsRed());
+  press("Canvas/HUD/Pause");
+  press("Canvas/Pause/Panel/Resume");
+  if (active("Canvas/HUD/Objective")) press("Canvas/HUD/Objective/Close");
+  stepSeconds(20);
+  ASSERT_TRUE(active("Canvas/Revive"));
+  EXPECT_EQ(text("Bars/TopBar/Title"), "SECOND CHANCE");
+  EXPECT_EQ(text("Canvas/Revive/Currency/Cost"), "2000");
+  EXPECT_EQ(text("Canvas/Revive/Balance"), "YOU HAVE 2600");
+  EXPECT_EQ(text("Bars/TopBar/Coins/Amount"), "2600");
+
+  press("Canvas/Revive/Currency");
+  EXPECT_EQ(coins(), 600);
+  if (active("Canvas/HUD/Objective")) press("Canvas/HUD/Objective/Close");
+  stepSeconds(0.5);
+  EXPECT_EQ(text("Canvas/HUD/Timer"), "00:00:44") << "the full time again, one tick down";
+  EXPECT_FALSE(timerIsRed());
 }
 
 TEST_F(ShippedScenesTest, TheExitButtonAsksBeforeTheAppQuits) {

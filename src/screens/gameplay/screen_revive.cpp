@@ -9,6 +9,7 @@
 #include "platform/engine.hpp"
 #include "ui_framework/gui_manager.hpp"
 #include "ui_framework/qz_scene_loader.hpp"
+#include "ui_framework/top_bar.hpp"
 #include "gameplay/screen_level_failed.hpp"
 
 namespace game {
@@ -23,7 +24,8 @@ bool gameAwaitsRevive() {
 }  // namespace
 
 void Screen_Revive::describe(fb::TypeBuilder<Screen_Revive>& t) {
-  t.FB_FIELD(button_noThanks)
+  t.FB_FIELD(titleName)
+      .FB_FIELD(button_noThanks)
       .FB_FIELD(text_reviveCurrencyCost);
   t.FB_OP(Button_ReviveFromCurrencyClicked)
       .FB_OP(Button_ReviveFromVideoAdClicked)
@@ -41,6 +43,7 @@ void Screen_Revive::onEnable() {
   }
   if (text_reviveCurrencyCost && AppDataManager::Instance)
     text_reviveCurrencyCost->text = std::to_string(AppDataManager::Instance->reviveCurrencyCost);
+  if (TopBar::Instance && TopBar::Instance->text_Title) TopBar::Instance->text_Title->text = titleName;
 }
 
 void Screen_Revive::Button_ReviveFromCurrencyClicked() {
