@@ -368,6 +368,8 @@ Routine UIScaleTween::playAfterDelay() {
 
 void ScrollSnap::describe(TypeBuilder<ScrollSnap>& t) {
   t.FB_FIELD(content);
+  t.FB_FIELD(previousButton);
+  t.FB_FIELD(nextButton);
   t.FB_FIELD(pageWidth);
   t.FB_FIELD(snapSeconds);
   t.FB_FIELD(swipeThreshold);
@@ -394,7 +396,13 @@ void ScrollSnap::goToPage(int page, bool animate) {
   }
   bool changed = page != page_;
   page_ = page;
+  showArrows();
   if (changed) onPageChanged.invoke(static_cast<float>(page));
+}
+
+void ScrollSnap::showArrows() {
+  if (previousButton) previousButton->setActive(page_ > 0);
+  if (nextButton) nextButton->setActive(page_ < pageCount() - 1);
 }
 
 void ScrollSnap::NextScreen() { goToPage(page_ + 1); }
@@ -402,6 +410,7 @@ void ScrollSnap::PreviousScreen() { goToPage(page_ - 1); }
 void ScrollSnap::onEnable() { goToPage(page_, false); }
 
 void ScrollSnap::onUpdate() {
+  showArrows();
   GameObject* pages = content.get();
   if (!pages) return;
   for (std::size_t i = 0; i < pages->childCount(); ++i) {

@@ -161,11 +161,15 @@ class UIScaleTween : public Component {
 };
 
 /// A paged scroll view: the children of `content` are its pages, one page wide each. A swipe or
-/// the next and previous operations move by one page, snapping.
+/// the next and previous operations move by one page, snapping. The optional page arrows are
+/// shown only while there is a page in their direction (none with a single page), checked when
+/// the page changes and on every frame, so pages added at run time bring them in.
 class ScrollSnap : public Component {
   FB_COMPONENT(ScrollSnap)
  public:
   Ref<GameObject> content;
+  Ref<GameObject> previousButton;  // optional
+  Ref<GameObject> nextButton;      // optional
   float pageWidth = 1280;     // reference units
   float snapSeconds = 0.25f;
   float swipeThreshold = 60;  // reference units
@@ -178,7 +182,8 @@ class ScrollSnap : public Component {
   void NextScreen();
   void PreviousScreen();
   void onEnable() override;
-  /// Lays the pages side by side, one page width apart, so new pages fall into place.
+  /// Lays the pages side by side, one page width apart, so new pages fall into place, and shows
+  /// the arrows that lead somewhere.
   void onUpdate() override;
 
  private:
@@ -186,6 +191,7 @@ class ScrollSnap : public Component {
   void dragStart(Vec2 screenPoint);
   void dragMove(Vec2 screenPoint);
   void dragEnd(Vec2 screenPoint);
+  void showArrows();
   float pixelsPerUnit() const;
   int page_ = 0;
   TweenHandle snapTween_;

@@ -270,6 +270,18 @@ TEST_F(HudAlertTest, EveryStartAddsALoopAndStopEndsThemAll) {
   }
 }
 
+// A revive gave the countdown its time back while the time kept the red of the last blink.
+TEST_F(HudAlertTest, WithTimeLeftAndNoBlinkTheTimeIsWhiteAtTheNextRefresh) {
+  freezeCountdownAt(30);
+  click("Objective/Close");
+  hud().StartTimerAlert();
+  stepSeconds(0.75);
+  ASSERT_TRUE(red());
+  hud().StopTimerAlert();
+  stepSeconds(1);
+  EXPECT_FALSE(red());
+}
+
 TEST_F(HudAlertTest, WithSoundOffItBlinksWithoutTheSound) {
   QZSoundManager::Instance->SetSound(false);
   hud().StartTimerAlert();

@@ -498,14 +498,15 @@ TEST_F(MenuScreensTest, APartialVolumeLastsUntilTheMainMenuIsShownAgain) {
   EXPECT_EQ(musicVolume(), 0);
 }
 
-TEST_F(MenuScreensTest, VibrationButtonsSwitchAndOnlyASwitchThatEndsOnIsFelt) {
+// The ON button used to flip the switch, so tapping ON with vibration on turned it off.
+TEST_F(MenuScreensTest, VibrationButtonsSetTheirStateAndOnlyASwitchThatEndsOnIsFelt) {
   const struct {
     const char* button;
     bool from;
     bool expected;
   } rows[] = {
-      {"VibrationToggle", true, false},
-      {"VibrationToggle", false, true},
+      {"VibrationOnButton", true, true},
+      {"VibrationOnButton", false, true},
       {"VibrationOffButton", true, false},
       {"VibrationOffButton", false, false},
   };

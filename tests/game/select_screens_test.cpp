@@ -59,6 +59,13 @@ class SelectScreensTest : public fb::test::EngineTest {
     levels().currentSelectedLevel = levels().pcLevels.at(index);
     levels().LevelCompleted();
   }
+  /// The mode buttons whose highlight is switched on.
+  std::vector<std::string> highlightedModes() {
+    std::vector<std::string> out;
+    for (const char* mode : {"PC", "Mobile", "Laptop"})
+      if (object(std::string("Canvas/ModeSelect/") + mode + "/Hover")->activeSelf()) out.push_back(mode);
+    return out;
+  }
   int showsOfInterstitials() {
     return static_cast<int>(std::count(sdk().calls().begin(), sdk().calls().end(), "show Interstitial_Android"));
   }
@@ -93,21 +100,20 @@ TEST_F(SelectScreensTest, AModeButtonStoresItsModeAndHoverNumberAndListsThatMode
     EXPECT_EQ(gui().CURRENTSCREENNAME(), QZScreenName::LevelSelect);
     EXPECT_EQ(childNames(kPages), row.pages);
     EXPECT_EQ(text(button(0) + "/Text_LevelSummary"), row.firstSummary);
-    for (const char* hover : {"PC", "Mobile", "Laptop"})
-      EXPECT_FALSE(active(std::string("Canvas/ModeSelect/") + hover + "/Hover")) << hover;
+    EXPECT_EQ(highlightedModes(), std::vector<std::string>{row.button}) << "the choice is marked for the way back";
     EXPECT_EQ(traceCount(trace().substr(mark), "sound", "\"clip\":\"button\""), 1);
   }
 }
 
-TEST_F(SelectScreensTest, ShowingModeSelectOnAFreshInstallationKeepsTheCurrentModeAndStoresNoChoice) {
+// The mode select marked no mode at all: every highlight stayed hidden.
+TEST_F(SelectScreensTest, ShowingModeSelectOnAFreshInstallationKeepsAndMarksTheCurrentModeAndStoresNoChoice) {
   appData().currentGameMode = LevelType::MOBILE;
   openModeSelect();
   EXPECT_FALSE(store().hasKey("CURRENT_LEVELTYPE"));
   EXPECT_EQ(store().getInt("CurrentMode", -1), 1);
   EXPECT_EQ(appData().currentGameMode, LevelType::MOBILE);
   EXPECT_EQ(text("Bars/TopBar/Title"), "CHOOSE A DEVICE");
-  for (const char* hover : {"PC", "Mobile", "Laptop"})
-    EXPECT_FALSE(active(std::string("Canvas/ModeSelect/") + hover + "/Hover")) << hover;
+  EXPECT_EQ(highlightedModes(), std::vector<std::string>{"Mobile"});
 }
 
 TEST_F(SelectScreensTest, ReturningToModeSelectRestoresTheStoredChoiceOverAModeSwitch) {
@@ -118,6 +124,7 @@ TEST_F(SelectScreensTest, ReturningToModeSelectRestoresTheStoredChoiceOverAModeS
   EXPECT_EQ(gui().CURRENTSCREENNAME(), QZScreenName::ModeSelect);
   EXPECT_EQ(appData().currentGameMode, LevelType::LAPTOP);
   EXPECT_EQ(store().getInt("CurrentMode", -1), 2) << "the stored mode stands in for a hover number";
+  EXPECT_EQ(highlightedModes(), std::vector<std::string>{"Laptop"});
 
   appData().currentGameMode = LevelType::PC;
   click("Canvas/ModeSelect/Continue");
@@ -226,21 +233,39 @@ TEST_F(SelectScreensTest, EachShowingRequestsAnInterstitial) {
   EXPECT_EQ(showsOfInterstitials(), 2);
 }
 
-TEST_F(SelectScreensTest, ThePageArrowsMoveOnePageAtATimeWithinThePages) {
+TEST_F(SelectScreensTest, ThePageArrowsMoveOnePageAtATimeAndShowOnlyWhereAPageLies) {
   openLevels("PC");
+  step();
   auto* view = object(kView)->getComponent<fb::ScrollSnap>();
   ASSERT_EQ(view->pageCount(), 3);
+  const std::string previous = std::string(kView) + "/Previous", next = std::string(kView) + "/Next";
+  EXPECT_FALSE(active(previous));
+  EXPECT_TRUE(active(next));
   struct Row {
     const char* arrow;
     int page;
+    bool previousShown, nextShown;
   };
-  const Row rows[] = {{"Next", 1}, {"Next", 2}, {"Next", 2}, {"Previous", 1}, {"Previous", 0}, {"Previous", 0}};
+  const Row rows[] = {{"Next", 1, true, true}, {"Next", 2, true, false}, {"Previous", 1, true, true},
+                      {"Previous", 0, false, true}};
   for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.arrow << " to page " << row.page);
     click(std::string(kView) + "/" + row.arrow);
     stepSeconds(0.3);
-    EXPECT_EQ(view->currentPage(), row.page) << row.arrow;
+    EXPECT_EQ(view->currentPage(), row.page);
     EXPECT_FLOAT_EQ(object(kPages)->transform().localPosition.x, -1280.0f * static_cast<float>(row.page));
+    EXPECT_EQ(active(previous), row.previousShown);
+    EXPECT_EQ(active(next), row.nextShown);
   }
+}
+
+// Both arrows showed, and did nothing, when the mode's levels fit on one page.
+TEST_F(SelectScreensTest, ASinglePageShowsNoArrows) {
+  openLevels("Mobile");
+  ASSERT_EQ(childNames(kPages), std::vector<std::string>{"Page - 1"});
+  step();
+  EXPECT_FALSE(active(std::string(kView) + "/Previous"));
+  EXPECT_FALSE(active(std::string(kView) + "/Next"));
 }
 
 // --- Level select: playing --------------------------------------------------------------------

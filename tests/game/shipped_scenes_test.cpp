@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/settings.hpp"
+#include "platform/ui.hpp"
 #include "support/engine_fixture.hpp"
 
 namespace {
@@ -44,6 +45,18 @@ class ShippedScenesTest : public fb::test::EngineTest {
     engine().app().setReachability(online ? fb::NetworkReachability::ReachableViaLocalAreaNetwork
                                           : fb::NetworkReachability::NotReachable);
   }
+  /// From the menu into the first PC level, its objective card closed.
+  void startFirstLevel() {
+    openMenuPastPrivacy();
+    press("Canvas/Main/Play");
+    press("Canvas/ModeSelect/PC");
+    press("Canvas/LevelSelect/LevelScroll/Viewport/Content/Page - 1/0");
+    stepSeconds(2.5);
+    stepSeconds(2);
+    press("Canvas/HUD/Objective/Close");
+  }
+  int coins() { return engine().store().getInt("COINS", 500); }
+  bool timerIsRed() { return object("Canvas/HUD/Timer")->getComponent<fb::Text>()->color == fb::Color::red(); }
   /// The first PC level, played as its task list asks.
   void winFirstLevel() {
     stepSeconds(2);
@@ -101,6 +114,107 @@ TEST_F(ShippedScenesTest, TheBottomBarOpensSettingsWhosePlusAndMinusStepTheVolum
   press("Canvas/Settings/Panel/MusicMinus");
   press("Canvas/Settings/Panel/MusicPlus");
   EXPECT_FLOAT_EQ(engine().store().getFloat("MUSIC_VOLUME", 1), 0.9f);
+}
+
+// The settings' ON button flipped the switch, so with vibration on it switched vibration off.
+TEST_F(ShippedScenesTest, TheSettingsVibrationButtonsSetTheSwitchTheyName) {
+  struct Row {
+    const char* button;
+    int from;
+    int stored;
+  };
+  const Row rows[] = {{"VibrationOn", 1, 1}, {"VibrationOn", 0, 1}, {"VibrationOff", 1, 0}, {"VibrationOff", 0, 0}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.button << " from " << row.from);
+    SetUp();
+    engine().store().setInt("IsVibrationEnabled", row.from);
+    openMenuPastPrivacy();
+    press("Bars/BottomBar/Settings");
+    press(std::string("Canvas/Settings/Panel/") + row.button);
+    EXPECT_EQ(engine().store().getInt("IsVibrationEnabled", 1), row.stored);
+    EXPECT_EQ(active("Canvas/Settings/Panel/VibrationOn/Selected"), row.stored == 1);
+    EXPECT_EQ(active("Canvas/Settings/Panel/VibrationOff/Selected"), row.stored == 0);
+  }
+}
+
+TEST_F(ShippedScenesTest, TenMinusPressesSilenceTheSoundAndTenPlusPressesBringItBackToFull) {
+  openMenuPastPrivacy();
+  press("Bars/BottomBar/Settings");
+  for (int i = 0; i < 10; ++i) press("Canvas/Settings/Panel/SoundMinus");
+  EXPECT_EQ(engine().store().getFloat("SOUND_VOLUME", 1), 0);
+  EXPECT_EQ(object("Canvas/Settings/Panel/SoundIcon")->getComponent<fb::Image>()->sprite->name, "sound_off");
+  for (int i = 0; i < 10; ++i) press("Canvas/Settings/Panel/SoundPlus");
+  EXPECT_EQ(engine().store().getFloat("SOUND_VOLUME", 1), 1);
+}
+
+// The device select showed no mode as chosen, whichever was stored.
+TEST_F(ShippedScenesTest, TheDeviceSelectMarksTheStoredModeAndTheLastChoice) {
+  engine().store().setInt("CURRENT_LEVELTYPE", 2);
+  openMenuPastPrivacy();
+  auto marked = [this] {
+    std::vector<std::string> out;
+    for (const char* mode : {"PC", "Mobile", "Laptop"})
+      if (active(std::string("Canvas/ModeSelect/") + mode + "/Hover")) out.push_back(mode);
+    return out;
+  };
+  press("Canvas/Main/Play");
+  EXPECT_EQ(marked(), std::vector<std::string>{"Laptop"});
+  press("Canvas/ModeSelect/Mobile");
+  press("Canvas/LevelSelect/Back");
+  EXPECT_EQ(marked(), std::vector<std::string>{"Mobile"});
+}
+
+// The arrows showed on a single page of levels and did nothing when pressed.
+TEST_F(ShippedScenesTest, ALevelListOnOnePageShowsNoPageArrows) {
+  openMenuPastPrivacy();
+  press("Canvas/Main/Play");
+  press("Canvas/ModeSelect/PC");
+  EXPECT_FALSE(active("Canvas/LevelSelect/LevelScroll/Previous"));
+  EXPECT_FALSE(active("Canvas/LevelSelect/LevelScroll/Next"));
+}
+
+// The coin balance was shown nowhere: not in the menu, not beside the revive's price.
+TEST_F(ShippedScenesTest, TheTopBarShowsTheCoinBalanceAndAWinsCreditAtOnce) {
+  openMenuPastPrivacy();
+  EXPECT_TRUE(active("Bars/TopBar/Coins"));
+  EXPECT_EQ(text("Bars/TopBar/Coins/Amount"), "500");
+  press("Canvas/Main/Play");
+  press("Canvas/ModeSelect/PC");
+  press("Canvas/LevelSelect/LevelScroll/Viewport/Content/Page - 1/0");
+  stepSeconds(2.5);
+  winFirstLevel();
+  ASSERT_TRUE(active("Canvas/Win"));
+  ASSERT_GT(coins(), 500) << "the win has been credited";
+  EXPECT_TRUE(active("Bars/TopBar/Coins"));
+  EXPECT_EQ(text("Bars/TopBar/Coins/Amount"), std::to_string(coins()));
+}
+
+// After a pause the revive offer kept the title PAUSED, and a revive kept the timer red.
+TEST_F(ShippedScenesTest, AReviveWithCoinsShowsItsTitleAndBalanceThenPlaysOnInWhiteTime) {
+  engine().store().setInt("COINS", 2600);
+  startFirstLevel();
+  press("Canvas/HUD/Pause");
+  press("Canvas/Pause/Panel/Resume");
+  if (active("Canvas/HUD/Objective")) press("Canvas/HUD/Objective/Close");
+  stepSeconds(25);  // the low-time blink has begun
+  for (int frame = 0; frame < 60 && !timerIsRed(); ++frame) step();
+  ASSERT_TRUE(timerIsRed());
+  press("Canvas/HUD/Pause");
+  press("Canvas/Pause/Panel/Resume");
+  if (active("Canvas/HUD/Objective")) press("Canvas/HUD/Objective/Close");
+  stepSeconds(20);
+  ASSERT_TRUE(active("Canvas/Revive"));
+  EXPECT_EQ(text("Bars/TopBar/Title"), "SECOND CHANCE");
+  EXPECT_EQ(text("Canvas/Revive/Currency/Cost"), "2000");
+  EXPECT_EQ(text("Canvas/Revive/Balance"), "YOU HAVE 2600");
+  EXPECT_EQ(text("Bars/TopBar/Coins/Amount"), "2600");
+
+  press("Canvas/Revive/Currency");
+  EXPECT_EQ(coins(), 600);
+  if (active("Canvas/HUD/Objective")) press("Canvas/HUD/Objective/Close");
+  stepSeconds(0.5);
+  EXPECT_EQ(text("Canvas/HUD/Timer"), "00:00:44") << "the full time again, one tick down";
+  EXPECT_FALSE(timerIsRed());
 }
 
 TEST_F(ShippedScenesTest, TheExitButtonAsksBeforeTheAppQuits) {

@@ -74,6 +74,7 @@ void Screen_GameplayHUD::onEnable() {
   setTimeScale(engine().time(), TimeScale::Normal);
   if (TopBar::Instance) TopBar::Instance->Hide();
   showObjectiveCard();
+  showTimerWhite();
 }
 
 void Screen_GameplayHUD::onDisable() {
@@ -167,9 +168,14 @@ void Screen_GameplayHUD::refreshTimer() {
   if (!GameManager::Instance) return;
   float timer = GameManager::Instance->timer;
   if (text_levelTimer) text_levelTimer->text = GameManager::FormatToTimeString(timer);
+  if (alertLoops_.empty() && timer > 0) showTimerWhite();
   std::shared_ptr<Level> level = selectedLevel();
   if (image_timeFillBar && level)
     image_timeFillBar->setFillAmount(level->levelTime > 0 ? timer / level->levelTime : 0.0f);
+}
+
+void Screen_GameplayHUD::showTimerWhite() {
+  if (text_levelTimer) text_levelTimer->color = fb::Color::white();
 }
 
 // --- Instruction text bar ---------------------------------------------------------------------

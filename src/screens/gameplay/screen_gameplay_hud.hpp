@@ -38,8 +38,8 @@ class Screen_GameplayHUD : public fb::Component, public HudView {
 
   static void describe(fb::TypeBuilder<Screen_GameplayHUD>& t);
 
-  /// Registers, sets the time scale to 1, hides the top bar and shows the objective card of the
-  /// selected level.
+  /// Registers, sets the time scale to 1, hides the top bar, shows the objective card of the
+  /// selected level and the time in white (no blink loop outlives a hiding).
   void onEnable() override;
   /// Shows the top bar again (the routines end with the object).
   void onDisable() override;
@@ -72,7 +72,10 @@ class Screen_GameplayHUD : public fb::Component, public HudView {
   fb::Routine TimeAlert_Delay();
 
   void showObjectiveCard();
+  /// Time text and fill bar from the countdown; while no alert blinks and time is left, the
+  /// text is white, so a revive's fresh countdown never keeps the red of the last blink.
   void refreshTimer();
+  void showTimerWhite();
   void writeLevelNumber();
   void showCurrentTaskObjective();
   void showCurrentInstructionAgain();

@@ -40,6 +40,7 @@ void Screen_ModeSelect::SetCURRENT_LEVELTYPE(int value) { engine().store().setIn
 void Screen_ModeSelect::onEnable() {
   HoverSetter(CURRENT_LEVELTYPE());
   restoreStoredMode();
+  highlightCurrentMode();
   if (TopBar::Instance && TopBar::Instance->text_Title) TopBar::Instance->text_Title->text = titleName;
 }
 
@@ -47,6 +48,12 @@ void Screen_ModeSelect::HoverSetter(int currentHover) {
   for (const fb::Ref<fb::Image>& image : hoverImage)
     if (image) image->gameObject().setActive(false);
   engine().store().setInt(kCurrentModeKey, currentHover);
+}
+
+void Screen_ModeSelect::highlightCurrentMode() {
+  if (!AppDataManager::Instance) return;
+  const auto mode = static_cast<std::size_t>(AppDataManager::Instance->currentGameMode);
+  if (mode < hoverImage.size() && hoverImage[mode]) hoverImage[mode]->gameObject().setActive(true);
 }
 
 void Screen_ModeSelect::restoreStoredMode() {
@@ -64,6 +71,7 @@ void Screen_ModeSelect::chooseMode(LevelType mode, int currentHover) {
   SetCURRENT_LEVELTYPE(static_cast<int>(mode));
   HoverSetter(currentHover);
   restoreStoredMode();
+  highlightCurrentMode();
   openLevelSelect();
   buttonFeedback();
 }

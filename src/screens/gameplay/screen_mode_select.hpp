@@ -16,17 +16,18 @@ namespace game {
 /// mode, or continuing with the stored one, opens the level select screen.
 ///
 /// "CurrentMode" receives the number the pressed mode button carries in scene data (or the
-/// stored mode on activation); nothing reads it.
+/// stored mode on activation); nothing reads it. The highlight of the current mode is
+/// `hoverImage[n]` for the LevelType numbered n (PC 0, MOBILE 1, LAPTOP 2).
 class Screen_ModeSelect : public fb::Component {
   FB_COMPONENT(Screen_ModeSelect)
  public:
   std::string titleName;                  // written into the top bar when shown
-  std::vector<fb::Ref<fb::Image>> hoverImage;  // the mode buttons' highlights; only ever hidden here
+  std::vector<fb::Ref<fb::Image>> hoverImage;  // the mode buttons' highlights, by LevelType number
 
   static void describe(fb::TypeBuilder<Screen_ModeSelect>& t);
 
-  /// Restores the stored mode into the current mode and writes the title. A stored number
-  /// that is no mode is logged and the current mode stays.
+  /// Restores the stored mode into the current mode, highlights it and writes the title. A
+  /// stored number that is no mode is logged and the current mode stays.
   void onEnable() override;
 
   void Button_PCModeClicked(int currentHover);
@@ -43,7 +44,9 @@ class Screen_ModeSelect : public fb::Component {
   /// Hides every highlight and writes `currentHover` to "CurrentMode".
   void HoverSetter(int currentHover);
   void chooseMode(LevelType mode, int currentHover);
-  /// Makes the stored mode current; false (after logging) when the stored number is no mode.
+  /// Shows the highlight of `AppDataManager::currentGameMode`, where one is wired.
+  void highlightCurrentMode();
+  /// Makes the stored mode current; a stored number that is no mode is logged and ignored.
   void restoreStoredMode();
   void openLevelSelect();
 };

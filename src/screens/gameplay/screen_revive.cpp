@@ -25,7 +25,8 @@ bool gameAwaitsRevive() {
 }  // namespace
 
 void Screen_Revive::describe(fb::TypeBuilder<Screen_Revive>& t) {
-  t.FB_FIELD(button_noThanks)
+  t.FB_FIELD(titleName)
+      .FB_FIELD(button_noThanks)
       .FB_FIELD(text_reviveCurrencyCost);
   t.FB_OP(Button_ReviveFromCurrencyClicked)
       .FB_OP(Button_ReviveFromVideoAdClicked)
@@ -43,6 +44,7 @@ void Screen_Revive::onEnable() {
   }
   if (text_reviveCurrencyCost && AppDataManager::Instance)
     text_reviveCurrencyCost->text = std::to_string(AppDataManager::Instance->reviveCurrencyCost);
+  if (TopBar::Instance && TopBar::Instance->text_Title) TopBar::Instance->text_Title->text = titleName;
   // Back would uncover the HUD of a level whose time ran out.
   if (TopBar::Instance) TopBar::Instance->HideButtonBack();
 }

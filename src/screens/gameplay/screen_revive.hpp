@@ -1,5 +1,7 @@
 #pragma once
 // The revive offer shown when the countdown runs out.
+#include <string>
+
 #include "platform/object.hpp"
 #include "platform/reflect.hpp"
 #include "platform/routine.hpp"
@@ -14,13 +16,15 @@ namespace game {
 class Screen_Revive : public fb::Component {
   FB_COMPONENT(Screen_Revive)
  public:
+  std::string titleName;  // written into the top bar when shown
   fb::Ref<fb::GameObject> button_noThanks;
   fb::Ref<fb::Text> text_reviveCurrencyCost;
 
   static void describe(fb::TypeBuilder<Screen_Revive>& t);
 
-  /// Shows the decline button at once (restarting its own activation behaviour) and the price,
-  /// and hides the top bar's back button, as the fail screen does.
+  /// Shows the decline button at once (restarting its own activation behaviour), the price and
+  /// the title, so the bar never keeps the title of the screen shown before, and hides the top
+  /// bar's back button, as the fail screen does.
   void onEnable() override;
   /// Shows the top bar's back button again.
   void onDisable() override;

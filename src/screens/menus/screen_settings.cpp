@@ -100,8 +100,10 @@ void Screen_Settings::changeMusicVolume(float delta) {
   buttonFeedback();
 }
 
+// The settings offer ON beside OFF, so ON switches on and stays on; the main menu's single
+// button is the one that flips the switch.
 void Screen_Settings::Button_VibrationOnClicked() {
-  if (QZVibrationsManager::Instance) setVibration(!QZVibrationsManager::Instance->IsVibrationEnabled());
+  setVibration(true);
   UpdateUI();
   buttonFeedback();
 }

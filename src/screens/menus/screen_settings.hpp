@@ -41,7 +41,7 @@ class Screen_Settings : public fb::Component {
   void Button_SoundClicked_Negtive(float volume);
   void Button_MusicClicked_Plus(float volume);
   void Button_MusicClicked_Negtive(float volume);
-  void Button_VibrationOnClicked();   // flips the switch
+  void Button_VibrationOnClicked();   // switches on; its haptic confirms it
   void Button_VibrationOffClicked();  // switches off; its own haptic is then suppressed
   /// Arms the privacy popup's close button (isPrivacyAccept false) and opens the privacy page.
   void Button_PrivacyClicked();
