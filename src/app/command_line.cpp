@@ -24,7 +24,7 @@ std::string usage() {
          "  --fps N              frames a second of the virtual clock (default 60)\n"
          "  --seed N             fixes every random draw of the game (default 1)\n"
          "  --data-dir DIR       where progress is kept (default: $XDG_DATA_HOME/fixbench)\n"
-         "  --window WxH         window size (default 1280x720)\n"
+         "  --window WxH         window size, headless the screen size (default 1280x720)\n"
          "  --fullscreen         start full screen\n"
          "  --mute               no sound\n"
          "  --screenshot FILE    save a PNG of the window, then quit (with --frames or --after)\n"
@@ -55,6 +55,7 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string& 
          if (w < 160 || h < 120 || w > 16384 || h > 16384) return false;
          cl.windowWidth = int(w);
          cl.windowHeight = int(h);
+         cl.run.screenSize = {float(w), float(h)};
          return true;
        }},
   };

@@ -70,7 +70,7 @@ Engine::Engine(EngineConfig config, EngineBackends backends)
   tweens_ = std::make_unique<Tweens>(time_);
   physics_ = std::make_unique<Physics>();
   input_ = std::make_unique<Input>();
-  ui_ = std::make_unique<UiSystem>();
+  ui_ = std::make_unique<UiSystem>(config_.fontPath, [this](const std::string& line) { log(line); });
 }
 
 // Every write to the store shows in the trace.

@@ -23,6 +23,7 @@
 #include "platform/ads_sdk.hpp"
 #include "platform/app.hpp"
 #include "platform/audio_device.hpp"
+#include "platform/font.hpp"
 #include "platform/haptics.hpp"
 #include "platform/input_events.hpp"
 #include "platform/render_frame.hpp"
@@ -55,6 +56,7 @@ struct EngineConfig {
   GameSettings settings;
   std::uint64_t seed = 1;
   Vec2 screenSize{1280, 720};
+  std::string fontPath = kDefaultFontPath;  // what UI text is measured in; empty: not measured
   std::ostream* trace = nullptr;  // JSON lines; null for no trace
 };
 

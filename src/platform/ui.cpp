@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/engine.hpp"
+#include "platform/font.hpp"
 #include "platform/input.hpp"
 #include "platform/physics.hpp"
 #include "platform/render.hpp"
@@ -19,6 +20,9 @@
 //  - an object without one: its parent's rectangle, with its local scale applied around the
 //    parent's pivot; its position is ignored.
 // A nested canvas lays out as the whole screen again, in its own reference units.
+// Each frame also carries its safe rectangle: the canvas's screen less its safe margins, clipped
+// to each rectangle on the way down. An axis anchored to a point anchors in the parent's safe
+// rectangle; a stretched axis spans the parent's whole rectangle.
 
 namespace fb {
 
@@ -28,6 +32,7 @@ struct Layout {
   Vec2 origin{0, 0};  // frame origin, canvas reference units
   Vec2 scale{1, 1};   // frame units -> reference units
   Vec2 min{0, 0}, max{0, 0};  // rectangle in frame units
+  Vec2 safeMin{0, 0}, safeMax{0, 0};  // where point anchors lie, frame units
   float pixelsPerUnit = 1;
 
   Vec2 toReference(Vec2 local) const { return origin + scale * local; }
@@ -56,14 +61,32 @@ Layout canvasLayout(const Canvas& canvas, Vec2 screen) {
   Layout layout;
   layout.pixelsPerUnit = canvas.scaleFactor(screen);
   layout.max = screen / layout.pixelsPerUnit;
+  const UiMargins& m = canvas.safeMargins;
+  layout.safeMin = glm::clamp(Vec2(m.left, m.bottom), Vec2(0), layout.max);
+  layout.safeMax = glm::max(layout.safeMin, layout.max - Vec2(m.right, m.top));
   return layout;
 }
 
 /// Objects outside any canvas lay out in the screen itself, one unit a pixel.
 Layout screenLayout(Vec2 screen) {
   Layout layout;
-  layout.max = screen;
+  layout.max = layout.safeMax = screen;
   return layout;
+}
+
+/// The parent's safe rectangle in the child's frame, clipped to the child's rectangle.
+void clipSafeRect(const Layout& parent, Layout& child) {
+  for (int axis = 0; axis < 2; ++axis) {
+    float lo = child.min[axis], hi = child.max[axis];
+    if (std::abs(child.scale[axis]) > 1e-6f) {  // a rect scaled to nothing keeps its own
+      float a = (parent.toReference(parent.safeMin)[axis] - child.origin[axis]) / child.scale[axis];
+      float b = (parent.toReference(parent.safeMax)[axis] - child.origin[axis]) / child.scale[axis];
+      lo = glm::clamp(std::min(a, b), child.min[axis], child.max[axis]);
+      hi = glm::clamp(std::max(a, b), lo, child.max[axis]);
+    }
+    child.safeMin[axis] = lo;
+    child.safeMax[axis] = hi;
+  }
 }
 
 Layout childLayout(const Layout& parent, const GameObject& object, Vec2 screen) {
@@ -74,13 +97,20 @@ Layout childLayout(const Layout& parent, const GameObject& object, Vec2 screen) 
   layout.scale = parent.scale * localScale;
   if (!rect) return layout;
 
-  Vec2 anchorLow = lerp(parent.min, parent.max, rect->anchorMin);
-  Vec2 anchorHigh = lerp(parent.min, parent.max, rect->anchorMax);
-  Vec2 size = (parent.max - parent.min) * (rect->anchorMax - rect->anchorMin) + rect->sizeDelta;
+  Vec2 boxMin = parent.min, boxMax = parent.max;
+  for (int axis = 0; axis < 2; ++axis) {
+    if (rect->anchorMin[axis] != rect->anchorMax[axis]) continue;
+    boxMin[axis] = parent.safeMin[axis];
+    boxMax[axis] = parent.safeMax[axis];
+  }
+  Vec2 anchorLow = lerp(boxMin, boxMax, rect->anchorMin);
+  Vec2 anchorHigh = lerp(boxMin, boxMax, rect->anchorMax);
+  Vec2 size = (boxMax - boxMin) * (rect->anchorMax - rect->anchorMin) + rect->sizeDelta;
   Vec2 pivotInParent = lerp(anchorLow, anchorHigh, rect->pivot) + xy(object.transform().localPosition);
   layout.origin = parent.toReference(pivotInParent);
   layout.min = -rect->pivot * size;
   layout.max = (Vec2(1) - rect->pivot) * size;
+  clipSafeRect(parent, layout);
   return layout;
 }
 
@@ -215,16 +245,24 @@ void sendPointerHook(GameObject& object, void (Component::*hook)()) {
 
 // --- Canvas and UiRect ------------------------------------------------------------------------
 
+void UiMargins::describe(RecordBuilder<UiMargins>& t) {
+  t.FB_FIELD(left).FB_FIELD(top).FB_FIELD(right).FB_FIELD(bottom);
+}
+
 void Canvas::describe(TypeBuilder<Canvas>& t) {
   t.FB_FIELD(sortingOrder);
+  t.FB_FIELD(scaleMode);
   t.FB_FIELD(referenceResolution);
   t.FB_FIELD(matchWidthOrHeight);
+  t.FB_FIELD(safeMargins);
 }
 
 float Canvas::scaleFactor(Vec2 screen) const {
   if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || screen.x <= 0 || screen.y <= 0) return 1;
+  const Vec2 ratio = screen / referenceResolution;
+  if (scaleMode == CanvasScaleMode::Expand) return std::min(ratio.x, ratio.y);
   float m = glm::clamp(matchWidthOrHeight, 0.0f, 1.0f);
-  return std::pow(screen.x / referenceResolution.x, 1 - m) * std::pow(screen.y / referenceResolution.y, m);
+  return std::pow(ratio.x, 1 - m) * std::pow(ratio.y, m);
 }
 
 void Canvas::onEnable() { engine().ui().registerCanvas(*this); }
@@ -239,6 +277,11 @@ void UiRect::describe(TypeBuilder<UiRect>& t) {
 
 ScreenRect UiRect::screenRect(Vec2 screen) const { return layoutOf(gameObject(), screen).screenRect(); }
 
+Vec4 UiRect::screenRectFromTopLeft(Vec2 screen) const {
+  ScreenRect r = screenRect(screen);
+  return {r.min.x, screen.y - r.max.y, r.max.x - r.min.x, r.max.y - r.min.y};
+}
+
 Vec2 UiRect::size(Vec2 screen) const {
   Layout layout = layoutOf(gameObject(), screen);
   return layout.max - layout.min;
@@ -252,6 +295,23 @@ void Text::describe(TypeBuilder<Text>& t) {
   t.FB_FIELD(fontSize);
   t.FB_FIELD(alignment);
   t.FB_FIELD(raycastTarget);
+}
+
+std::optional<TextFit> Text::measure(Vec2 screen) const {
+  FontFace* font = engine().ui().font();
+  if (!font) return std::nullopt;
+  UiDraw draw = textDraw(*this, layoutOf(gameObject(), screen));
+  TextFit fit;
+  fit.rect = draw.rect;
+  if (draw.text.empty() || !(draw.fontSize >= 1)) return fit;  // drawn as nothing
+  const GlyphSize glyphs = glyphSizeFor(draw.fontSize);
+  const Vec2 room = draw.rect.max - draw.rect.min;
+  TextBlock block = measureText(font->metrics(glyphs.pixels), draw.text, room.x, glyphs.scale);
+  fit.size = block.size;
+  fit.lines = block.lines;
+  constexpr float kSlack = 0.01f;  // as the line breaker allows
+  fit.fits = block.size.x <= room.x + kSlack && block.size.y <= room.y + kSlack;
+  return fit;
 }
 
 void Image::describe(TypeBuilder<Image>& t) {
@@ -385,7 +445,7 @@ void ScrollSnap::goToPage(int page, bool animate) {
   if (!pages) return;
   page = std::clamp(page, 0, std::max(0, pageCount() - 1));
   Vec3 target = pages->transform().localPosition;
-  target.x = -static_cast<float>(page) * pageWidth;
+  target.x = -static_cast<float>(page) * pageStep();
   engine().tweens().cancel(snapTween_);
   if (animate) {
     TweenOptions options;
@@ -407,17 +467,30 @@ void ScrollSnap::showArrows() {
 
 void ScrollSnap::NextScreen() { goToPage(page_ + 1); }
 void ScrollSnap::PreviousScreen() { goToPage(page_ - 1); }
-void ScrollSnap::onEnable() { goToPage(page_, false); }
+void ScrollSnap::onEnable() {
+  dragging_ = false;
+  goToPage(page_, false);
+}
+
+float ScrollSnap::pageStep() const {
+  if (pageWidth > 0) return pageWidth;
+  const UiRect* view = getComponent<UiRect>();
+  return view ? view->size(engine().screenSize()).x : 0;
+}
 
 void ScrollSnap::onUpdate() {
   showArrows();
   GameObject* pages = content.get();
   if (!pages) return;
+  const float step = pageStep();
   for (std::size_t i = 0; i < pages->childCount(); ++i) {
     Vec3& at = pages->child(i)->transform().localPosition;
-    at.x = static_cast<float>(i) * pageWidth;
+    at.x = static_cast<float>(i) * step;
     at.y = 0;
   }
+  // A page as wide as the view changes with the screen: at rest the current page stays in view.
+  if (!dragging_ && !engine().tweens().isRunning(snapTween_))
+    pages->transform().localPosition.x = -static_cast<float>(page_) * step;
 }
 
 // --- GridLayout -----------------------------------------------------------------------------------
@@ -453,6 +526,7 @@ float ScrollSnap::pixelsPerUnit() const {
 
 void ScrollSnap::dragStart(Vec2 screenPoint) {
   engine().tweens().cancel(snapTween_);
+  dragging_ = true;
   dragOrigin_ = screenPoint;
   contentStartX_ = content ? content->transform().localPosition.x : 0;
 }
@@ -464,12 +538,29 @@ void ScrollSnap::dragMove(Vec2 screenPoint) {
 
 void ScrollSnap::dragEnd(Vec2 screenPoint) {
   float moved = (screenPoint.x - dragOrigin_.x) / pixelsPerUnit();
+  dragging_ = false;
   if (moved < -swipeThreshold) goToPage(page_ + 1);       // swiped left: the next page comes in
   else if (moved > swipeThreshold) goToPage(page_ - 1);
   else goToPage(page_);                                   // snaps back
 }
 
 // --- UiSystem ---------------------------------------------------------------------------------
+
+UiSystem::UiSystem(std::string fontPath, std::function<void(const std::string&)> log)
+    : fontPath_(std::move(fontPath)), log_(std::move(log)) {}
+
+UiSystem::~UiSystem() = default;
+
+FontFace* UiSystem::font() {
+  if (font_ || fontFailed_) return font_.get();
+  std::string error;
+  font_ = fontPath_.empty() ? nullptr : FontFace::load(fontPath_, error);
+  if (!font_) {
+    fontFailed_ = true;
+    if (log_) log_("UI: no font to measure text with: " + (fontPath_.empty() ? "none configured" : error));
+  }
+  return font_.get();
+}
 
 void UiSystem::registerCanvas(Canvas& canvas) {
   for (auto& ref : canvases_)

@@ -3,7 +3,9 @@
 // buttons, sliders, a scale tween that plays when enabled and a paged scroll-snap view.
 //
 // UI is laid out in a canvas's reference resolution and scaled to the screen, as mobile UIs
-// are. A rectangle's position is its object's local position (x, y), measured from the anchor
+// are. A canvas may keep safe margins: content anchored to a point (anchorMin equal to anchorMax
+// on an axis) anchors within the screen less the margins, while stretched anchors still reach
+// the screen's edges, so backdrops cover the screen and buttons keep off its edges. A rectangle's position is its object's local position (x, y), measured from the anchor
 // point in its parent's rectangle to its own pivot (for stretched anchors, the point of the anchor
 // box at the pivot's fractions). Local scale acts around the pivot. An object without a UiRect
 // takes its parent's rectangle. The UI gets the pointer before the 3D world.
@@ -22,8 +24,22 @@
 
 namespace fb {
 
+class FontFace;
 class Input;
 class Physics;
+
+/// How a canvas turns the screen size into its scale.
+enum class CanvasScaleMode {
+  MatchWidthOrHeight,  // blends the width and height ratios by matchWidthOrHeight
+  Expand,              // the smaller ratio: the whole reference resolution always fits on screen
+};
+
+/// Distances from the screen's edges, in a canvas's reference units.
+struct UiMargins {
+  float left = 0, top = 0, right = 0, bottom = 0;
+  FB_RECORD(UiMargins)
+  static void describe(RecordBuilder<UiMargins>& t);
+};
 
 /// Marks an object as a UI root. Canvases draw in `sortingOrder`, then in hierarchy order; within
 /// one, objects draw depth first, later children on top. A canvas nested in one with the same
@@ -33,8 +49,10 @@ class Canvas : public Component {
   FB_COMPONENT(Canvas)
  public:
   int sortingOrder = 0;
+  CanvasScaleMode scaleMode = CanvasScaleMode::MatchWidthOrHeight;
   Vec2 referenceResolution{1280, 720};
   float matchWidthOrHeight = 0.5f;  // 0 scales by width, 1 by height
+  UiMargins safeMargins;            // kept clear of point-anchored content
   static void describe(TypeBuilder<Canvas>& t);
   /// Screen pixels per reference unit for the given screen.
   float scaleFactor(Vec2 screen) const;
@@ -54,6 +72,9 @@ class UiRect : public Component {
   /// The rectangle on screen, in pixels with the origin at the bottom left; includes the
   /// object's and its ancestors' local scale.
   ScreenRect screenRect(Vec2 screen) const;
+  /// The same rectangle as [x, y, width, height] with the origin at the top left, as scripts
+  /// and screenshots count pixels.
+  Vec4 screenRectFromTopLeft(Vec2 screen) const;
   /// Size in reference units after anchoring.
   Vec2 size(Vec2 screen) const;
 };
@@ -64,6 +85,14 @@ class Graphic : public Component {
   bool raycastTarget = true;
 };
 
+/// A label's text laid out as the renderer draws it, in screen pixels.
+struct TextFit {
+  ScreenRect rect;     // the label's rectangle
+  Vec2 size{0, 0};     // the wrapped block: its widest line by its lines' height
+  std::size_t lines = 0;
+  bool fits = true;    // the block lies within the rectangle
+};
+
 class Text : public Graphic {
   FB_COMPONENT(Text)
  public:
@@ -72,6 +101,9 @@ class Text : public Graphic {
   TextAlign alignment = TextAlign::MiddleCenter;
   Text() { raycastTarget = false; }
   static void describe(TypeBuilder<Text>& t);
+  /// Wraps the text at its rectangle's width in the UI font, as it is drawn; nullopt when the
+  /// engine has no font to measure with (logged once).
+  std::optional<TextFit> measure(Vec2 screen) const;
 };
 
 enum class ImageType { Simple, Filled };
@@ -170,7 +202,7 @@ class ScrollSnap : public Component {
   Ref<GameObject> content;
   Ref<GameObject> previousButton;  // optional
   Ref<GameObject> nextButton;      // optional
-  float pageWidth = 1280;     // reference units
+  float pageWidth = 1280;     // reference units; 0 or less: the view's own width
   float snapSeconds = 0.25f;
   float swipeThreshold = 60;  // reference units
   Event onPageChanged;        // gets the new page index
@@ -193,7 +225,9 @@ class ScrollSnap : public Component {
   void dragEnd(Vec2 screenPoint);
   void showArrows();
   float pixelsPerUnit() const;
+  float pageStep() const;
   int page_ = 0;
+  bool dragging_ = false;
   TweenHandle snapTween_;
   Vec2 dragOrigin_{0, 0};
   float contentStartX_ = 0;
@@ -217,6 +251,12 @@ class GridLayout : public Component {
 /// Layout, hit testing and pointer routing for every canvas.
 class UiSystem {
  public:
+  /// `fontPath` is the TrueType font labels are measured in, loaded when first needed.
+  explicit UiSystem(std::string fontPath = {}, std::function<void(const std::string&)> log = {});
+  ~UiSystem();
+  /// The UI font, or null when it cannot be loaded (said once through the log).
+  FontFace* font();
+
   /// The frame's pointer phase: UI first, then the collider under the pointer (through the main
   /// camera), with press, drag and release hooks on the object first pressed.
   void routePointer(Input& input, Physics& physics, Vec2 screen);
@@ -237,6 +277,10 @@ class UiSystem {
   void releaseUi(Vec2 point, Vec2 screen);
   void pressWorld(Vec2 point, Physics& physics);
 
+  std::string fontPath_;
+  std::function<void(const std::string&)> log_;
+  std::unique_ptr<FontFace> font_;
+  bool fontFailed_ = false;
   std::vector<Ref<Canvas>> canvases_;  // registration order
   Gesture gesture_ = Gesture::None;
   Ref<Component> uiHandler_;           // Button, Slider or ScrollSnap the press landed on, if any
@@ -252,4 +296,6 @@ FB_ENUM(fb::TextAlign, FB_ENUM_VALUE(fb::TextAlign, UpperLeft), FB_ENUM_VALUE(fb
         FB_ENUM_VALUE(fb::TextAlign, LowerRight))
 FB_ENUM(fb::FillMethod, FB_ENUM_VALUE(fb::FillMethod, Horizontal), FB_ENUM_VALUE(fb::FillMethod, Vertical),
         FB_ENUM_VALUE(fb::FillMethod, Radial360))
+FB_ENUM(fb::CanvasScaleMode, FB_ENUM_VALUE(fb::CanvasScaleMode, MatchWidthOrHeight),
+        FB_ENUM_VALUE(fb::CanvasScaleMode, Expand))
 FB_ENUM(fb::ImageType, FB_ENUM_VALUE(fb::ImageType, Simple), FB_ENUM_VALUE(fb::ImageType, Filled))

@@ -36,6 +36,25 @@ TEST(Runner, SameScriptAndSeedGiveTheSameTraceByteForByte) {
   EXPECT_NE(a.find("\"position\":[-2560.0"), std::string::npos) << a;
 }
 
+TEST(Runner, ADumpOfAUiObjectGivesItsRectOnScreenFromTheTopLeft) {
+  struct Case {
+    const char* window;
+    const char* rect;  // the Next button: 160 x 80, its centre 500 right of and 300 below the middle
+  } cases[] = {
+      {"1280x720", "\"screenRect\":[1060.0,620.0,160.0,80.0]"},
+      {"720x1280", "\"screenRect\":[780.0,900.0,160.0,80.0]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.window);
+    std::string trace = ::testing::TempDir() + "/dump.jsonl";
+    RunResult r = run(scriptedRun(trace) + " --window " + c.window);
+    ASSERT_EQ(r.status, 0) << r.output;
+    std::vector<std::string> lines = fb::test::traceLines(readFile(trace), {"\"dump\"", "Canvas/Next"});
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(c.rect), std::string::npos) << lines[0];
+  }
+}
+
 TEST(Runner, BadScriptLinesAreRefusedWithTheirLineNumber) {
   RunResult order = run("--headless --content " + fixtures() + " --scene Core_Runner --script " + fixtures() +
                         "/scripts/bad_order.script");

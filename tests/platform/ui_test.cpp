@@ -147,6 +147,102 @@ TEST_F(UiTest, AnchoredAndStretchedRectsFollowTheScreen) {
   }
 }
 
+TEST_F(UiTest, ExpandScalesByTheSmallerRatioSoTheReferenceAlwaysFits) {
+  struct Case {
+    Vec2 screen;
+    float expected;
+  } cases[] = {
+      {{720, 1280}, 0.75f}, {{1080, 2400}, 1.125f}, {{2400, 1080}, 1.5f}, {{1280, 720}, 1}, {{1024, 768}, 1.0666667f},
+  };
+  Canvas* canvas = addCanvas("Canvas");
+  canvas->scaleMode = CanvasScaleMode::Expand;
+  canvas->referenceResolution = {960, 720};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.screen.x << "x" << c.screen.y);
+    EXPECT_NEAR(canvas->scaleFactor(c.screen), c.expected, 1e-5f);
+    Vec2 units = c.screen / canvas->scaleFactor(c.screen);
+    EXPECT_GE(units.x, 960 - 1e-3f);
+    EXPECT_GE(units.y, 720 - 1e-3f);
+  }
+}
+
+TEST_F(UiTest, SafeMarginsKeepPointAnchorsOffTheEdgesWhileStretchedRectsReachThem) {
+  struct Case {
+    const char* name;
+    RectSpec outer;  // a child of the canvas
+    RectSpec inner;  // a child of `outer`
+    Vec2 screen;
+    Vec2 min, max;   // of inner
+  } cases[] = {
+      {"a corner button in a full-screen screen", fullScreen(), {{1, 1}, {1, 1}, {1, 1}, {100, 50}},
+       {1280, 720}, {1150, 650}, {1250, 700}},
+      {"margins are reference units", fullScreen(), {{1, 1}, {1, 1}, {1, 1}, {100, 50}}, {2560, 1440},
+       {2300, 1300}, {2500, 1400}},
+      {"a backdrop reaches every edge", fullScreen(), fullScreen(), {1280, 720}, {0, 0}, {1280, 720}},
+      {"a bottom bar spans the width and sits above the bottom margin", fullScreen(),
+       {{0, 0}, {1, 0}, {0.5f, 0}, {-100, 80}}, {1280, 720}, {50, 40}, {1230, 120}},
+      {"a panel centres in the safe area, its corners its own", {.size = {400, 200}},
+       {{0, 1}, {0, 1}, {0, 1}, {10, 10}}, {1280, 720}, {430, 460}, {440, 470}},
+      // The panel is pushed past the margin; what is anchored in it still keeps to the safe area.
+      {"a panel past the margin", {{0, 1}, {0, 1}, {0, 1}, {200, 100}, {-10, 20}},
+       {{0, 1}, {0, 1}, {0, 1}, {10, 10}}, {1280, 720}, {10, 690}, {20, 700}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Canvas* canvas = addCanvas("Canvas");
+    canvas->safeMargins = {.left = 10, .top = 20, .right = 30, .bottom = 40};
+    GameObject* outer = addRect(&canvas->gameObject(), "Outer", c.outer);
+    auto* inner = addRect(outer, "Inner", c.inner)->getComponent<UiRect>();
+    expectRect(inner->screenRect(c.screen), c.min, c.max);
+    world().destroy(&canvas->gameObject());
+    step();
+  }
+}
+
+TEST_F(UiTest, TextKnowsWhetherItsWrappedLinesFitItsRect) {
+  struct Case {
+    const char* name;
+    std::string text;
+    Vec2 size;
+    float fontSize;
+    bool fits;
+    std::size_t lines;
+  } cases[] = {
+      {"a short label", "OK", {200, 40}, 20, true, 1},
+      {"wrapped lines taller than the rect", "Run a virus scan and restart the PC", {200, 40}, 20, false, 2},
+      {"wrapped lines in a tall enough rect", "Run a virus scan and restart the PC", {200, 50}, 20, true, 2},
+      {"a line taller than the rect", "OK", {200, 20}, 20, false, 1},
+      {"a letter wider than the rect", "W", {10, 200}, 40, false, 1},
+      {"empty text", "", {10, 10}, 40, true, 0},
+  };
+  Canvas* canvas = addCanvas("Canvas");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameObject* label = addRect(&canvas->gameObject(), c.name, {.size = c.size});
+    auto* text = label->addComponent<Text>();
+    text->text = c.text;
+    text->fontSize = c.fontSize;
+    std::optional<TextFit> fit = text->measure(screen());
+    ASSERT_TRUE(fit) << "no font: " << (logLines().empty() ? "" : logLines().back());
+    EXPECT_EQ(fit->fits, c.fits);
+    EXPECT_EQ(fit->lines, c.lines);
+    // Twice the screen draws everything twice as large: the same lines, twice the block.
+    std::optional<TextFit> doubled = text->measure(screen() * 2.0f);
+    EXPECT_EQ(doubled->lines, fit->lines);
+    EXPECT_NEAR(doubled->size.x, 2 * fit->size.x, 0.5f);
+    EXPECT_EQ(doubled->fits, fit->fits);
+  }
+}
+
+TEST(UiFontTest, AFontThatCannotBeLoadedIsSaidOnceAndMeasuresNothing) {
+  std::vector<std::string> lines;
+  UiSystem ui("/nowhere/font.ttf", [&](const std::string& line) { lines.push_back(line); });
+  EXPECT_EQ(ui.font(), nullptr);
+  EXPECT_EQ(ui.font(), nullptr);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("/nowhere/font.ttf: cannot be read"), std::string::npos) << lines[0];
+}
+
 TEST_F(UiTest, ScaleActsAroundThePivotAndCarriesToChildren) {
   Canvas* canvas = addCanvas("Canvas");
   GameObject* panel = addRect(&canvas->gameObject(), "Panel", {.size = {400, 200}});
@@ -548,6 +644,21 @@ TEST_F(ScrollSnapTest, SwipePastTheThresholdMovesOnePage) {
   swipe(300, 900);  // already the first page
   EXPECT_EQ(scroll->currentPage(), 0);
   EXPECT_EQ(recorder->values, (std::vector<float>{1, 0}));
+}
+
+TEST_F(ScrollSnapTest, PagesAsWideAsTheViewFollowTheScreenAndKeepTheCurrentPageInView) {
+  scroll->pageWidth = 0;
+  scroll->NextScreen();
+  stepSeconds(0.3);
+  EXPECT_FLOAT_EQ(contentX(), -1280);
+  engine().setScreenSize({720, 1280});  // the view is now 720 units wide
+  step();
+  EXPECT_FLOAT_EQ(contentX(), -720);
+  EXPECT_FLOAT_EQ(content->child(2)->transform().localPosition.x, 1440);
+  swipe(600, 300);
+  stepSeconds(0.3);
+  EXPECT_EQ(scroll->currentPage(), 2);
+  EXPECT_FLOAT_EQ(contentX(), -1440);
 }
 
 TEST_F(ScrollSnapTest, OperationsStopAtTheEnds) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/font.hpp"
 #include "platform/input_events.hpp"
 #include "platform/render_frame.hpp"
 
@@ -20,7 +21,7 @@ struct DesktopWindowOptions {
   int height = 720;
   bool fullscreen = false;  // the desktop's own resolution
   std::string title = "FixBench";
-  std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  std::string fontPath = kDefaultFontPath;
 };
 
 class DesktopWindow {

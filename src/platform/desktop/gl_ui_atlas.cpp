@@ -4,7 +4,7 @@
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#include <stb_rect_pack.h>  // compiled in font_atlas.cpp
+#include <stb_rect_pack.h>  // compiled in platform/font.cpp
 #pragma GCC diagnostic pop
 
 namespace fb::gl {

@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/desktop/font_atlas.hpp"
+#include "platform/font.hpp"
 #include "platform/desktop/gl_common.hpp"
 
 struct stbrp_context;

@@ -37,7 +37,6 @@ void main() { fragColor = vColor * texture(uTexture, vUv); }
 )";
 
 constexpr float kPi = 3.14159265358979f;
-constexpr int kLargestBakedFont = 144;  // larger text is scaled up from this size
 constexpr float kLargePlainArea = 256 * 256;  // plain rects this big skip the texture fetch
 // Sprites drawn at least this fraction of their size would be sampled from the top mip level
 // anyway (mip level rounding picks it above 1/√2), so they skip the mip level choice per pixel.
@@ -192,9 +191,8 @@ void UiPass::addImage(const UiDraw& draw, SpriteTextures& textures) {
 
 void UiPass::addText(const UiDraw& draw) {
   if (draw.text.empty() || !(draw.fontSize >= 1)) return;
-  int pixels = std::min(int(std::lround(draw.fontSize)), kLargestBakedFont);
-  const FontAtlas& glyphs = font_->atlas(pixels);
-  float scale = draw.fontSize > float(kLargestBakedFont) ? draw.fontSize / float(kLargestBakedFont) : 1.0f;
+  const GlyphSize size = glyphSizeFor(draw.fontSize);
+  const FontAtlas& glyphs = font_->atlas(size.pixels);
   UvMap map;
   if (std::optional<UiAtlas::Region> region = atlas_->glyphs(glyphs)) {
     startBatch(Source::Atlas, 0);
@@ -204,7 +202,7 @@ void UiPass::addText(const UiDraw& draw) {
   }
   Vertex style{0, 0, 0, 0, {channel(draw.color.r), channel(draw.color.g), channel(draw.color.b), channel(draw.color.a)}};
   // Glyph rows run top down, so a quad's top edge takes the glyph's smaller v.
-  for (const GlyphQuad& q : layoutText(glyphs, draw.text, draw.rect, draw.align, scale))
+  for (const GlyphQuad& q : layoutText(glyphs, draw.text, draw.rect, draw.align, size.scale))
     addQuad(q.min, q.max, map({q.uvMin.x, q.uvMax.y}), map({q.uvMax.x, q.uvMin.y}), style);
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/desktop/font_atlas.hpp"
+#include "platform/font.hpp"
 #include "platform/desktop/gl_common.hpp"
 #include "platform/desktop/gl_ui_atlas.hpp"
 #include "platform/render_frame.hpp"

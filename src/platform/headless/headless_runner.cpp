@@ -31,7 +31,7 @@ bool openTrace(const std::string& path, std::ofstream& file, std::ostream*& trac
   return trace != nullptr;
 }
 
-FrontEnd headlessDevices(std::unique_ptr<ScriptedAdsSdk> ads, std::ostream* trace) {
+FrontEnd headlessDevices(std::unique_ptr<ScriptedAdsSdk> ads, std::ostream* trace, Vec2 screenSize) {
   FrontEnd frontEnd;
   frontEnd.devices.ads = std::move(ads);
   frontEnd.devices.audio = std::make_unique<SilentAudioDevice>();
@@ -39,6 +39,7 @@ FrontEnd headlessDevices(std::unique_ptr<ScriptedAdsSdk> ads, std::ostream* trac
   frontEnd.devices.links = std::make_unique<RecordingLinkOpener>();
   frontEnd.devices.log = std::make_unique<StderrLogSink>();
   frontEnd.config.trace = trace;
+  frontEnd.config.screenSize = screenSize;
   return frontEnd;
 }
 
@@ -76,7 +77,7 @@ int runHeadless(const HeadlessOptions& options) {
 
   auto ads = std::make_unique<ScriptedAdsSdk>();
   ScriptedAdsSdk& scriptedAds = *ads;
-  std::unique_ptr<Engine> engine = startEngine(*plan, headlessDevices(std::move(ads), trace), error);
+  std::unique_ptr<Engine> engine = startEngine(*plan, headlessDevices(std::move(ads), trace, options.screenSize), error);
   if (!engine) return reportFailure(error);
   // Wired before the first scene, whose start-up may already call the ads SDK.
   traceAdsTraffic(*engine, scriptedAds);

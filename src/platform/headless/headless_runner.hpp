@@ -12,6 +12,7 @@ struct HeadlessOptions : StartupOptions {
   std::string tracePath;  // empty: no trace; "-" for standard output
   std::optional<double> seconds;
   int fps = 60;
+  Vec2 screenSize{1280, 720};  // pixels the UI lays out in
 };
 
 /// Returns the process exit status: 0 when the run went through, 1 when content, the script or

@@ -105,6 +105,10 @@ void dumpObject(const GameObject& object, DataWriter& out) {
   Codec<Quat>::write(object.transform().rotation(), out);
   out.key("scale");
   Codec<Vec3>::write(object.transform().lossyScale(), out);
+  if (const UiRect* rect = object.getComponent<UiRect>()) {
+    out.key("screenRect");
+    Codec<Vec4>::write(rect->screenRectFromTopLeft(object.engine().screenSize()), out);
+  }
   out.key("components");
   out.beginArray();
   for (auto& component : object.components()) {

@@ -39,7 +39,9 @@ class ScriptPlayer {
   bool errors_ = false;
 };
 
-/// Writes an object's state (flags, placement, every declared field of each component).
+/// Writes an object's state (flags, placement, every declared field of each component); a UI
+/// object's also has its rectangle on screen, `screenRect`: [x, y, width, height] in pixels from
+/// the top left.
 void dumpObject(const GameObject& object, DataWriter& out);
 
 }  // namespace fb

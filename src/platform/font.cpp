@@ -1,4 +1,4 @@
-#include "platform/desktop/font_atlas.hpp"
+#include "platform/font.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -102,10 +102,14 @@ std::unique_ptr<FontFace> FontFace::load(const std::string& path, std::string& e
 
 FontFace::~FontFace() = default;
 
-const FontAtlas& FontFace::atlas(int pixelSize) {
-  pixelSize = std::max(1, pixelSize);
-  if (auto found = atlases_.find(pixelSize); found != atlases_.end()) return *found->second;
+GlyphSize glyphSizeFor(float fontSize) {
+  GlyphSize size;
+  size.pixels = std::clamp(int(std::lround(fontSize)), 1, kLargestBakedFont);
+  if (fontSize > float(kLargestBakedFont)) size.scale = fontSize / float(kLargestBakedFont);
+  return size;
+}
 
+std::unique_ptr<FontAtlas> FontFace::emptyAtlas(int pixelSize) const {
   auto atlas = std::make_unique<FontAtlas>();
   const stbtt_fontinfo& info = info_->info;
   atlas->font_ = info_.get();
@@ -116,7 +120,15 @@ const FontAtlas& FontFace::atlas(int pixelSize) {
   atlas->ascent_ = float(ascent) * atlas->scale_;
   atlas->descent_ = float(-descent) * atlas->scale_;
   atlas->lineHeight_ = float(ascent - descent + lineGap) * atlas->scale_;
+  return atlas;
+}
 
+const FontAtlas& FontFace::atlas(int pixelSize) {
+  pixelSize = std::max(1, pixelSize);
+  if (auto found = atlases_.find(pixelSize); found != atlases_.end()) return *found->second;
+
+  std::unique_ptr<FontAtlas> atlas = emptyAtlas(pixelSize);
+  const stbtt_fontinfo& info = info_->info;
   std::vector<int> points = codepointsToBake(info);
   std::vector<stbtt_packedchar> chars(points.size());
   if (pack(bytes_, pixelSize, points, chars, atlas->width_, atlas->height_, atlas->coverage_)) {
@@ -139,6 +151,25 @@ const FontAtlas& FontFace::atlas(int pixelSize) {
     atlas->fallback_.advance = float(pixelSize) * 0.5f;
   }
   return *atlases_.emplace(pixelSize, std::move(atlas)).first->second;
+}
+
+const FontAtlas& FontFace::metrics(int pixelSize) {
+  pixelSize = std::max(1, pixelSize);
+  if (auto found = metrics_.find(pixelSize); found != metrics_.end()) return *found->second;
+
+  std::unique_ptr<FontAtlas> atlas = emptyAtlas(pixelSize);
+  const stbtt_fontinfo& info = info_->info;
+  // The packer's advance is the font's advance times the scale, so measured and drawn widths agree.
+  for (int point : codepointsToBake(info)) {
+    BakedGlyph g;
+    g.fontGlyph = stbtt_FindGlyphIndex(&info, point);
+    int advance = 0, leftBearing = 0;
+    stbtt_GetGlyphHMetrics(&info, g.fontGlyph, &advance, &leftBearing);
+    g.advance = float(advance) * atlas->scale_;
+    atlas->glyphs_[char32_t(point)] = g;
+  }
+  atlas->fallback_ = atlas->glyphs_.at(U'?');
+  return *metrics_.emplace(pixelSize, std::move(atlas)).first->second;
 }
 
 const BakedGlyph& FontAtlas::glyph(char32_t codepoint) const {
@@ -301,6 +332,16 @@ std::vector<std::u32string> wrapText(const FontAtlas& atlas, std::string_view te
   std::vector<std::u32string> out;
   for (Line& line : breakLines(atlas, text, maxWidth)) out.push_back(std::move(line.text));
   return out;
+}
+
+TextBlock measureText(const FontAtlas& atlas, std::string_view text, float maxWidth, float scale) {
+  TextBlock block;
+  for (const Line& line : breakLines(atlas, text, maxWidth / scale)) {
+    block.size.x = std::max(block.size.x, line.width * scale);
+    ++block.lines;
+  }
+  block.size.y = atlas.lineHeight() * scale * float(block.lines);
+  return block;
 }
 
 float textWidth(const FontAtlas& atlas, std::u32string_view text) {

@@ -1,5 +1,7 @@
 #pragma once
 // TrueType text for the UI: glyph atlases baked per pixel size, and laying a label out in its rect.
+// The engine measures labels with the same layout the renderer draws them with, so whether a
+// label fits its rect can be checked without a window.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -13,6 +15,19 @@
 namespace fb {
 
 struct FontInfoHolder;  // the parsed font, kept out of this header
+
+/// The UI font of both front ends unless configured otherwise (the fonts-dejavu-core package).
+inline constexpr const char* kDefaultFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+/// A label is baked at its rounded pixel size, up to this; larger text is scaled up from it.
+inline constexpr int kLargestBakedFont = 144;
+
+/// The atlas size a label of `fontSize` screen pixels uses and the scale its glyphs are drawn at.
+struct GlyphSize {
+  int pixels = 1;
+  float scale = 1;
+};
+GlyphSize glyphSizeFor(float fontSize);
 
 struct BakedGlyph {
   int fontGlyph = 0;           // the font's own glyph index, for kerning
@@ -57,12 +72,17 @@ class FontFace {
 
   /// The atlas for `pixelSize` (em size in pixels, at least 1), baked on first use.
   const FontAtlas& atlas(int pixelSize);
+  /// The same glyph advances, kerning and line metrics as `atlas(pixelSize)`, without baking a
+  /// bitmap: enough to measure text.
+  const FontAtlas& metrics(int pixelSize);
 
  private:
   FontFace() = default;
+  std::unique_ptr<FontAtlas> emptyAtlas(int pixelSize) const;
   std::string bytes_;
   std::unique_ptr<FontInfoHolder> info_;
   std::map<int, std::unique_ptr<FontAtlas>> atlases_;
+  std::map<int, std::unique_ptr<FontAtlas>> metrics_;
 };
 
 /// One glyph of laid-out text: a box in screen pixels (origin bottom left) and its atlas corners.
@@ -79,6 +99,12 @@ std::vector<GlyphQuad> layoutText(const FontAtlas& atlas, std::string_view text,
 
 /// The lines `text` breaks into at `maxWidth` pixels (no limit when 0), as layoutText breaks them.
 std::vector<std::u32string> wrapText(const FontAtlas& atlas, std::string_view text, float maxWidth);
+/// The block layoutText lays out: its widest line and its lines' height, in pixels at `scale`.
+struct TextBlock {
+  Vec2 size{0, 0};
+  std::size_t lines = 0;
+};
+TextBlock measureText(const FontAtlas& atlas, std::string_view text, float maxWidth, float scale = 1);
 /// How far the pen moves over `text` on one line, kerning included.
 float textWidth(const FontAtlas& atlas, std::u32string_view text);
 

@@ -1,5 +1,5 @@
 // Text for the UI, laid out with the game's font, without a window.
-#include "platform/desktop/font_atlas.hpp"
+#include "platform/font.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
