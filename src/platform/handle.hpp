@@ -103,7 +103,7 @@ class Ref {
   }
   template <class U>
     requires std::is_convertible_v<U*, T*>
-  Ref(const Ref<U>& other) : Ref(static_cast<T*>(other.get())) {}  // NOLINT: upcasts are safe
+  Ref(const Ref<U>& other) : table_(other.table_), id_(other.id_) {}  // NOLINT: upcasts are safe
   template <class U>
     requires(!std::is_convertible_v<U*, T*> && std::is_base_of_v<U, T>)
   explicit Ref(const Ref<U>& other) : Ref(dynamic_cast<T*>(other.get())) {}
@@ -124,6 +124,8 @@ class Ref {
     return object;
   }
 
+  template <class>
+  friend class Ref;
   ObjectTable* table_ = nullptr;
   ObjectTable::Id id_;
 };
