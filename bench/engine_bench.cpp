@@ -148,3 +148,21 @@ void PlainLoopOverTheSameComponents(benchmark::State& state) {
 BENCHMARK(PlainLoopOverTheSameComponents);
 }  // namespace
 }  // namespace fb
+
+namespace fb {
+namespace {
+// Handle resolution on its own: game code reads its references many times a frame.
+void ResolveRefsTo1000Components(benchmark::State& state) {
+  auto engine = makeEngine();
+  std::vector<Ref<BenchSpinner>> refs;
+  for (int i = 0; i < 1000; ++i)
+    refs.emplace_back(engine->world().create("O" + std::to_string(i))->addComponent<BenchSpinner>());
+  for (auto _ : state) {
+    float sum = 0;
+    for (const Ref<BenchSpinner>& ref : refs) sum += ref->angle;
+    benchmark::DoNotOptimize(sum);
+  }
+}
+BENCHMARK(ResolveRefsTo1000Components);
+}  // namespace
+}  // namespace fb

@@ -1,10 +1,10 @@
 #include "platform/engine.hpp"
 
-#include <cassert>
 #include <cstdio>
 
 #include "platform/content.hpp"
 #include "platform/input.hpp"
+#include "platform/misuse.hpp"
 #include "platform/physics.hpp"
 #include "platform/render.hpp"
 #include "platform/scene.hpp"
@@ -14,7 +14,6 @@
 namespace fb {
 
 namespace {
-Engine* g_current = nullptr;
 
 class TracingHaptics final : public HapticsDevice {
  public:
@@ -50,9 +49,7 @@ Engine::Engine(EngineConfig config, EngineBackends backends)
       world_(*this),
       routines_(time_),
       screenSize_(config_.screenSize) {
-  assert(!g_current && "one Engine at a time: destroy the previous engine first");
-  assert(backends_.audio && backends_.ads && "give the engine an audio device and an ads SDK (headless ones will do)");
-  g_current = this;
+  requireUse(backends_.audio && backends_.ads, "give the engine an audio device and an ads SDK (headless ones will do)");
   if (config_.trace) trace_ = std::make_unique<Trace>(*config_.trace, time_);
   traceRef_ = trace_.get();
   app_ = std::make_unique<AppServices>(config_.settings, std::move(backends_.links), std::move(backends_.log));
@@ -92,15 +89,7 @@ Engine::~Engine() {
   app_->setTrace(nullptr);
   world_.unloadAll();
   routines_.clear();
-  g_current = nullptr;
 }
-
-Engine& Engine::current() {
-  assert(g_current && "no Engine exists: create one before touching scene objects");
-  return *g_current;
-}
-
-bool Engine::exists() { return g_current != nullptr; }
 
 void Engine::step(double realSeconds, const std::vector<InputEvent>& events) {
   time_.advance(realSeconds);
@@ -108,9 +97,10 @@ void Engine::step(double realSeconds, const std::vector<InputEvent>& events) {
 
   std::vector<InputEvent> frameEvents = events;
   if (inputHook_) inputHook_(frameEvents);
+  input_->setScreenWidth(screenSize_.x);
   input_->beginFrame(frameEvents, time_.unscaledDeltaTime());  // input
   backends_.ads->deliverReports(time_.realtime());       // platform reports arrive with input
-  ui_->routePointer(*input_, *physics_, screenSize_);     // pointer: UI first, then colliders
+  ui_->routePointer(*input_, *physics_, world_, screenSize_);  // pointer: UI, then colliders
   world_.runStarts();                                     // first-frame hooks
   world_.runUpdates();                                    // updates
   routines_.resumeDue();                                  // routines

@@ -80,10 +80,6 @@ class Engine {
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  /// The engine whose frames are running. One engine lives at a time.
-  static Engine& current();
-  static bool exists();
-
   /// Runs one frame lasting `realSeconds`, with the input gathered since the last frame.
   void step(double realSeconds, const std::vector<InputEvent>& events = {});
   /// What the frame shows, for a renderer.

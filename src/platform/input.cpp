@@ -31,7 +31,6 @@ void Input::startFrame() {
     f.began = false;
     f.framePosition = f.position;
   }
-  if (Engine::exists()) screenWidth_ = Engine::current().screenSize().x;
 }
 
 void Input::apply(const InputEvent& e) {

@@ -57,6 +57,8 @@ class Input {
   bool quitRequested() const { return quit_; }
 
   void setRig(TouchControlRig* rig) { rig_ = rig; }
+  /// Pointer axes are scaled to the screen's width; the engine keeps it current.
+  void setScreenWidth(float width) { screenWidth_ = width; }
 
  private:
   friend class TouchControlRig;

@@ -47,7 +47,9 @@ Vec3 Transform::lossyScale() const {
 
 // --- GameObject -------------------------------------------------------------------------------
 
-GameObject::GameObject(Engine& engine, std::string name) : engine_(engine), name_(std::move(name)) {}
+GameObject::GameObject(Engine& engine, std::string name) : engine_(engine), name_(std::move(name)) {
+  registerIn(engine.world().objects());
+}
 
 GameObject::~GameObject() {
   // Components go first, so a component's destructor may still look at its children.
@@ -121,6 +123,7 @@ Component* GameObject::getComponent(const TypeInfo& type) const {
 Component* GameObject::attach(std::unique_ptr<Component> component) {
   Component* raw = component.get();
   raw->owner_ = this;
+  raw->registerIn(engine_.world().objects());
   components_.push_back(std::move(component));
   if (activeInHierarchy()) engine_.world().enableComponent(*raw);
   return raw;

@@ -115,7 +115,8 @@ class GameObject final : public Object {
     attach(std::move(owned));
     return raw;
   }
-  /// Adds a component; if the object is active its creation and enable hooks run now.
+  /// Adds a component; Refs to it resolve from here on. If the object is active its creation and
+  /// enable hooks run now.
   Component* attach(std::unique_ptr<Component> component);
 
   Engine& engine() const { return engine_; }

@@ -11,12 +11,6 @@ namespace fb {
 
 namespace {
 
-/// Enabled cameras of active objects, in the order they were enabled.
-std::vector<Ref<Camera>>& enabledCameras() {
-  static std::vector<Ref<Camera>> cameras;
-  return cameras;
-}
-
 float aspectOf(Vec2 screen) { return screen.y > 0 ? screen.x / screen.y : 1.0f; }
 
 Color operator*(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
@@ -55,15 +49,15 @@ void Camera::describe(TypeBuilder<Camera>& t) {
   t.FB_FIELD(backgroundColor);
 }
 
-void Camera::onEnable() { enabledCameras().emplace_back(this); }
+void Camera::onEnable() { engine().world().cameras().emplace_back(this); }
 
 void Camera::onDisable() {
-  std::erase_if(enabledCameras(), [this](const Ref<Camera>& c) { return !c || c.get() == this; });
+  std::erase_if(engine().world().cameras(), [this](const Ref<Camera>& c) { return !c || c.get() == this; });
 }
 
-Camera* Camera::main() {
+Camera* Camera::main(const World& world) {
   Camera* best = nullptr;
-  for (auto& ref : enabledCameras()) {
+  for (auto& ref : world.cameras()) {
     Camera* camera = ref.get();
     if (!camera || !camera->isActiveAndEnabled()) continue;
     if (camera->gameObject().compareTag("MainCamera")) return camera;
@@ -223,7 +217,7 @@ void collectObject(const GameObject& object, RenderFrame& frame, bool& lit) {
 }  // namespace
 
 void collectScene(const World& world, Vec2 screen, RenderFrame& frame) {
-  if (const Camera* camera = Camera::main()) {
+  if (const Camera* camera = Camera::main(world)) {
     frame.hasCamera = true;
     frame.view = camera->view();
     frame.projection = camera->projection(screen);

@@ -15,6 +15,8 @@
 
 namespace fb {
 
+class World;
+
 class Camera : public Component {
   FB_COMPONENT(Camera)
  public:
@@ -27,9 +29,9 @@ class Camera : public Component {
   void onEnable() override;   // joins the cameras main() chooses from
   void onDisable() override;
 
-  /// The first enabled camera of an active object whose object is tagged "MainCamera", else the
-  /// enabled camera with the highest depth. Null when there is none.
-  static Camera* main();
+  /// The world's first enabled camera of an active object whose object is tagged "MainCamera",
+  /// else its enabled camera with the highest depth. Null when there is none.
+  static Camera* main(const World& world);
 
   Mat4 view() const;
   Mat4 projection(Vec2 screen) const;

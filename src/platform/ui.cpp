@@ -598,21 +598,21 @@ GameObject* UiSystem::hit(Vec2 screenPoint, Vec2 screen) const {
 
 // A press is one gesture from down to up. A down and an up in the same frame make a whole tap;
 // an up then a down (a fresh press while the last one ends) end the old gesture first.
-void UiSystem::routePointer(Input& input, Physics& physics, Vec2 screen) {
+void UiSystem::routePointer(Input& input, Physics& physics, const World& world, Vec2 screen) {
   Vec2 point = input.pointerPosition();
   bool endsOldGesture = input.pointerWentUp() && gesture_ != Gesture::None;
   if (endsOldGesture) endGesture(point, screen);
   if (input.pointerWentDown()) {
-    beginGesture(point, physics, screen);
+    beginGesture(point, physics, world, screen);
   } else if (gesture_ != Gesture::None && input.pointerHeld()) {
     continueGesture(point, screen);
   }
   if (gesture_ != Gesture::None && !input.pointerHeld()) endGesture(point, screen);
 }
 
-void UiSystem::beginGesture(Vec2 point, Physics& physics, Vec2 screen) {
+void UiSystem::beginGesture(Vec2 point, Physics& physics, const World& world, Vec2 screen) {
   if (GameObject* hitObject = hit(point, screen)) pressUi(*hitObject, point, screen);
-  else pressWorld(point, physics);
+  else pressWorld(point, physics, world);
 }
 
 void UiSystem::pressUi(GameObject& hitObject, Vec2 point, Vec2 screen) {
@@ -624,8 +624,8 @@ void UiSystem::pressUi(GameObject& hitObject, Vec2 point, Vec2 screen) {
   else if (auto* scroll = dynamic_cast<ScrollSnap*>(handler)) scroll->dragStart(point);
 }
 
-void UiSystem::pressWorld(Vec2 point, Physics& physics) {
-  Camera* camera = Camera::main();
+void UiSystem::pressWorld(Vec2 point, Physics& physics, const World& world) {
+  Camera* camera = Camera::main(world);
   if (!camera) return;
   Vec3 origin, direction;
   camera->screenPointToRay(point, origin, direction);

@@ -27,6 +27,7 @@ namespace fb {
 class FontFace;
 class Input;
 class Physics;
+class World;
 
 /// How a canvas turns the screen size into its scale.
 enum class CanvasScaleMode {
@@ -259,7 +260,7 @@ class UiSystem {
 
   /// The frame's pointer phase: UI first, then the collider under the pointer (through the main
   /// camera), with press, drag and release hooks on the object first pressed.
-  void routePointer(Input& input, Physics& physics, Vec2 screen);
+  void routePointer(Input& input, Physics& physics, const World& world, Vec2 screen);
   /// The topmost raycast target under a screen point, if any.
   GameObject* hit(Vec2 screenPoint, Vec2 screen) const;
   /// Appends the drawable UI in draw order.
@@ -270,12 +271,12 @@ class UiSystem {
 
  private:
   enum class Gesture { None, Ui, World };
-  void beginGesture(Vec2 point, Physics& physics, Vec2 screen);
+  void beginGesture(Vec2 point, Physics& physics, const World& world, Vec2 screen);
   void continueGesture(Vec2 point, Vec2 screen);
   void endGesture(Vec2 point, Vec2 screen);
   void pressUi(GameObject& hitObject, Vec2 point, Vec2 screen);
   void releaseUi(Vec2 point, Vec2 screen);
-  void pressWorld(Vec2 point, Physics& physics);
+  void pressWorld(Vec2 point, Physics& physics, const World& world);
 
   std::string fontPath_;
   std::function<void(const std::string&)> log_;

@@ -17,7 +17,10 @@ std::vector<Ref<T>> snapshot(const std::vector<std::unique_ptr<T>>& items) {
 }
 }  // namespace
 
-World::~World() = default;
+World::~World() {
+  roots_.clear();
+  objects_.close();
+}
 
 // --- Building the tree ------------------------------------------------------------------------
 

@@ -1,6 +1,7 @@
 #pragma once
 // The live object tree: top-level objects, activation hooks, the first-frame and update lists,
-// and deferred destruction.
+// and deferred destruction. Its state is its own: the slot table its objects' Refs resolve in and
+// its enabled cameras belong to this world, so two worlds in one process share nothing.
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,13 +10,16 @@
 
 namespace fb {
 
+class Camera;
 class Engine;
 class ObjectTemplate;
 
 class World {
  public:
-  explicit World(Engine& engine) : engine_(engine) {}
+  explicit World(Engine& engine) : engine_(engine), objects_(ObjectTable::open()) {}
   ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
 
   /// A new active object at the end of `parent`'s children (or of the top-level objects).
   GameObject* create(std::string name, GameObject* parent = nullptr);
@@ -43,6 +47,11 @@ class World {
   void attachScene(std::vector<std::unique_ptr<GameObject>> roots);
 
   std::size_t liveComponentCount() const { return live_.size(); }
+  /// The slot table of this world's objects (templates and scenes being built included).
+  ObjectTable& objects() { return objects_; }
+  /// Enabled cameras of active objects, in the order they were enabled (see Camera::main).
+  std::vector<Ref<Camera>>& cameras() { return cameras_; }
+  const std::vector<Ref<Camera>>& cameras() const { return cameras_; }
 
   // Plumbing used by GameObject and Component.
   void activationChanged(GameObject& object, bool nowActive);
@@ -63,6 +72,8 @@ class World {
   void compactLive();
 
   Engine& engine_;
+  ObjectTable& objects_;
+  std::vector<Ref<Camera>> cameras_;
   std::vector<std::unique_ptr<GameObject>> roots_;
   std::vector<Component*> live_;  // started, enabled components of active objects: the update list
   std::vector<Ref<Component>> startQueue_;

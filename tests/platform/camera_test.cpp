@@ -30,20 +30,20 @@ class CameraTest : public EngineTest {
 
 // --- Choosing the main camera -----------------------------------------------------------------
 
-TEST_F(CameraTest, NoCameraMeansNoMain) { EXPECT_EQ(Camera::main(), nullptr); }
+TEST_F(CameraTest, NoCameraMeansNoMain) { EXPECT_EQ(Camera::main(world()), nullptr); }
 
 TEST_F(CameraTest, TaggedCameraWinsOverDepth) {
   addCamera("Deep", 10);
   Camera* tagged = addCamera("Tagged", -5, "MainCamera");
   addCamera("AlsoTagged", 0, "MainCamera");
-  EXPECT_EQ(Camera::main(), tagged);
+  EXPECT_EQ(Camera::main(world()), tagged);
 }
 
 TEST_F(CameraTest, WithoutATagTheHighestDepthWinsAndTiesGoToTheFirst) {
   addCamera("Low", 1);
   Camera* first = addCamera("First", 3);
   addCamera("Second", 3);
-  EXPECT_EQ(Camera::main(), first);
+  EXPECT_EQ(Camera::main(world()), first);
 }
 
 TEST_F(CameraTest, DisabledInactiveAndDestroyedCamerasDoNotCount) {
@@ -51,14 +51,14 @@ TEST_F(CameraTest, DisabledInactiveAndDestroyedCamerasDoNotCount) {
   Camera* deep = addCamera("Deep", 5);
   Camera* shallow = addCamera("Shallow", 1);
   tagged->setEnabled(false);
-  EXPECT_EQ(Camera::main(), deep);
+  EXPECT_EQ(Camera::main(world()), deep);
   deep->gameObject().setActive(false);
-  EXPECT_EQ(Camera::main(), shallow);
+  EXPECT_EQ(Camera::main(world()), shallow);
   world().destroy(&shallow->gameObject());
   step();
-  EXPECT_EQ(Camera::main(), nullptr);
+  EXPECT_EQ(Camera::main(world()), nullptr);
   tagged->setEnabled(true);
-  EXPECT_EQ(Camera::main(), tagged);
+  EXPECT_EQ(Camera::main(world()), tagged);
 }
 
 // --- Screen and world -------------------------------------------------------------------------

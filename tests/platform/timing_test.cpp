@@ -43,11 +43,9 @@ using test::EngineTest;
 
 constexpr std::int64_t kNever = -1;
 
-std::int64_t currentFrame() { return Engine::current().time().frameCount(); }
-
-Routine noteResume(WaitAwaiter wait, std::int64_t& resumedOn) {
+Routine noteResume(WaitAwaiter wait, const Time& time, std::int64_t& resumedOn) {
   co_await wait;
-  resumedOn = currentFrame();
+  resumedOn = time.frameCount();
 }
 
 Routine afterOneFrame(std::function<void()> action) {
@@ -129,8 +127,8 @@ TEST_F(TimingTest, ZeroWaitStartedInsideAFrameResumesOnTheNextFrame) {
       restartEngine();
       std::int64_t startedOn = kNever, resumedOn = kNever;
       auto begin = [&, wait = w.wait] {
-        startedOn = currentFrame();
-        probe().startRoutine(noteResume(wait, resumedOn));
+        startedOn = time().frameCount();
+        probe().startRoutine(noteResume(wait, time(), resumedOn));
       };
       runInsideAFrame(origin, begin);
       ASSERT_NE(startedOn, kNever) << "the routine was not started";
@@ -181,20 +179,20 @@ TEST_F(TimingTest, WaitsAndTweensEndOnTheFrameTheirClockReachesTheirLength) {
           float xOnCompletion = 0;
           GameObject& box = *world().create("Box");
           runInsideAFrame(Origin::Update, [&] {
-            startedOn = currentFrame();
+            startedOn = time().frameCount();
             auto wait = clock.realtime ? WaitRealtime(length) : WaitSeconds(length);
-            probe().startRoutine(noteResume(wait, waitEndedOn));
+            probe().startRoutine(noteResume(wait, time(), waitEndedOn));
             TweenOptions options{Ease::Linear, clock.realtime};
             options.onComplete = [&] {
-              tweenEndedOn = currentFrame();
+              tweenEndedOn = time().frameCount();
               xOnCompletion = box.transform().position().x;
             };
             engine().tweens().move(box, Vec3(1, 0, 0), static_cast<float>(length), std::move(options));
           }, frameTime);
           const std::int64_t expected = startedOn + frames + offset.extraFrames;
           float xBeforeTheEnd = 0;
-          while (currentFrame() < expected + 2) {
-            if (currentFrame() == expected - 1) xBeforeTheEnd = box.transform().position().x;
+          while (time().frameCount() < expected + 2) {
+            if (time().frameCount() == expected - 1) xBeforeTheEnd = box.transform().position().x;
             step(frameTime);
           }
           EXPECT_EQ(waitEndedOn - startedOn, expected - startedOn) << "wait: frames after the start";

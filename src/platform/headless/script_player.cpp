@@ -78,7 +78,7 @@ void ScriptPlayer::tap(const ScriptStep& step, std::vector<InputEvent>& events) 
   GameObject* o = object(step, step.args[0]);
   if (!o) return;
   auto* collider = o->getComponent<Collider>();
-  Camera* camera = Camera::main();
+  Camera* camera = Camera::main(engine_.world());
   if (!collider) return problem(step, "'" + step.args[0] + "' has no collider to tap");
   if (!camera) return problem(step, "no main camera to tap through");
   Vec3 screen = camera->worldToScreenPoint(o->transform().transformPoint(collider->center));
