@@ -7,9 +7,9 @@
 // its height: the floor is the plane its feet stand on. What stops it: enabled, non-trigger
 // BoxColliders of active objects outside its own hierarchy that rise more than `stepHeight`
 // above its feet and start below its head, except those on objects with a non-kinematic
-// Rigidbody (loose things such as carriable items, which fly into the character's hands with
-// their collider on). The character's own trigger collider is untouched: zone contacts keep
-// coming from the physics' trigger phase.
+// Rigidbody (loose things, which may be carried into the character's arms with their collider
+// still on). The character's own trigger collider is untouched: its trigger contacts keep coming
+// from the physics' trigger phase.
 #include "platform/math.hpp"
 #include "platform/object.hpp"
 #include "platform/reflect.hpp"
