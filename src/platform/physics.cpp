@@ -274,6 +274,13 @@ std::optional<RaycastHit> Physics::raycast(Vec3 origin, Vec3 direction, float ma
   return nearest;
 }
 
+std::vector<Collider*> Physics::activeColliders() const {
+  std::vector<Collider*> out;
+  for (const Registered& entry : colliders_)
+    if (Collider* collider = entry.collider.get(); collider && collider->isActiveAndEnabled()) out.push_back(collider);
+  return out;
+}
+
 void Physics::updateContacts() {
   pruneDestroyed();
   std::map<PairKey, Contact> overlapping = findOverlaps();

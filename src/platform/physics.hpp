@@ -73,6 +73,9 @@ class Physics {
   /// The frame's trigger phase.
   void updateContacts();
   std::size_t colliderCount() const { return colliders_.size(); }
+  /// Enabled colliders of active objects, in registration order (what a character controller
+  /// walks against).
+  std::vector<Collider*> activeColliders() const;
 
  private:
   struct Registered {

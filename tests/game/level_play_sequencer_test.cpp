@@ -16,6 +16,7 @@
 #include "platform/animation.hpp"
 #include "platform/input.hpp"
 #include "platform/render.hpp"
+#include "platform/tween.hpp"
 #include "support/engine_fixture.hpp"
 #include "ui_framework/gui_manager.hpp"
 #include "level_play_support.hpp"
@@ -176,6 +177,8 @@ TEST_F(SequencerTest, EndEffectsWriteTheAnimatorRetargetTheCameraAndAdvanceAfter
   handOverCamera();
   level().GotoNextPoint();
   level().GotoNextPoint();
+  // The camera's travels would advance the list on arrival; this test follows the end effects.
+  engine().tweens().cancelAll(CameraFollow::instance->gameObject());
   stepSeconds(2);
   step();
   ASSERT_EQ(level().arrayIndex, 5) << "the lid task should be current";

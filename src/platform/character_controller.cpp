@@ -1,0 +1,152 @@
+#include "platform/character_controller.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/engine.hpp"
+#include "platform/physics.hpp"
+
+namespace fb {
+
+namespace {
+
+constexpr float kTiny = 1e-6f;
+constexpr int kResolvePasses = 4;  // a corner needs two walls resolved after each other
+
+struct Obstacle {
+  Vec3 center;
+  Vec3 axis[3];  // unit axes
+  Vec3 half;     // half extents along them
+  float bottom, top;
+};
+
+Obstacle obstacleOf(const BoxCollider& box) {
+  Mat4 m = box.transform().localToWorld();
+  Obstacle out;
+  out.center = Vec3(m * Vec4(box.center, 1));
+  float vertical = 0;
+  for (int i = 0; i < 3; ++i) {
+    Vec3 column(m[i]);
+    float length = glm::length(column);
+    out.axis[i] = length > kTiny ? column / length : Vec3(i == 0, i == 1, i == 2);
+    out.half[i] = std::abs(box.size[i]) * 0.5f * length;
+    vertical += std::abs(out.axis[i].y) * out.half[i];
+  }
+  out.bottom = out.center.y - vertical;
+  out.top = out.center.y + vertical;
+  return out;
+}
+
+bool insideHierarchyOf(const GameObject& object, const GameObject& root) {
+  for (const GameObject* o = &object; o; o = o->parent())
+    if (o == &root) return true;
+  return false;
+}
+
+bool isLoose(const GameObject& object) {
+  const Rigidbody* body = object.getComponent<Rigidbody>();
+  return body && !body->isKinematic;
+}
+
+Vec3 horizontal(Vec3 v) { return Vec3(v.x, 0, v.z); }
+
+/// How far to move a circle at `feet` (radius r, vertical span [low, high]) so it no longer
+/// overlaps the box; zero when it does not.
+Vec3 pushOut(const Obstacle& box, Vec3 feet, float r, float low, float high) {
+  Vec3 probe(feet.x, std::clamp(box.center.y, low, high), feet.z);
+  Vec3 local = probe - box.center;
+  Vec3 closest = box.center;
+  for (int i = 0; i < 3; ++i) closest += box.axis[i] * std::clamp(glm::dot(local, box.axis[i]), -box.half[i], box.half[i]);
+  Vec3 gap = horizontal(probe - closest);
+  float distance = glm::length(gap);
+  if (distance >= r) return Vec3(0);
+  if (distance > kTiny) return gap / distance * (r - distance);
+  // The centre stands inside the box: leave through the nearest side face.
+  Vec3 best(0);
+  float shallowest = 1e30f;
+  for (int i = 0; i < 3; ++i) {
+    Vec3 side = horizontal(box.axis[i]);
+    float sideLength = glm::length(side);
+    if (sideLength < 0.5f) continue;  // a top or bottom face
+    float along = glm::dot(local, box.axis[i]);
+    float depth = box.half[i] - std::abs(along);
+    if (depth < shallowest) {
+      shallowest = depth;
+      best = side / sideLength * ((along >= 0 ? 1.0f : -1.0f) * (depth + r));
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+void CharacterController::describe(TypeBuilder<CharacterController>& t) {
+  t.FB_FIELD(radius).FB_FIELD(height).FB_FIELD(stepHeight).FB_FIELD(turnSpeed);
+}
+
+void CharacterController::onDisable() { velocity_ = Vec3(0); }
+
+void CharacterController::onUpdate() {
+  float dt = engine().time().deltaTime();
+  if (dt <= 0) {
+    velocity_ = Vec3(0);
+    return;
+  }
+  walk(dt);
+  turn(dt);
+}
+
+// Moves in steps no longer than half the radius, pushing out of every obstacle after each, so
+// a fast frame cannot pass through a thin wall; what is left of a move into a wall is the part
+// along it, which is the slide.
+void CharacterController::walk(float dt) {
+  std::vector<Obstacle> obstacles;
+  const float low = transform().position().y + stepHeight;
+  const float high = transform().position().y + height;
+  for (Collider* collider : engine().physics().activeColliders()) {
+    auto* box = dynamic_cast<BoxCollider*>(collider);
+    if (!box || box->isTrigger || insideHierarchyOf(box->gameObject(), gameObject()) || isLoose(box->gameObject()))
+      continue;
+    Obstacle obstacle = obstacleOf(*box);
+    if (obstacle.top > low && obstacle.bottom < high) obstacles.push_back(obstacle);
+  }
+
+  const Vec3 start = transform().position();
+  const Vec3 move = desired_ * dt;
+  const float r = std::max(radius, 0.01f);
+  const int steps = std::max(1, static_cast<int>(std::ceil(glm::length(move) / (r * 0.5f))));
+  Vec3 at = start;
+  for (int s = 0; s < steps; ++s) {
+    at += move / static_cast<float>(steps);
+    for (int pass = 0; pass < kResolvePasses; ++pass) {
+      bool pushed = false;
+      for (const Obstacle& obstacle : obstacles) {
+        Vec3 push = pushOut(obstacle, at, r, low, high);
+        if (glm::dot(push, push) > 0) {
+          at += push;
+          pushed = true;
+        }
+      }
+      if (!pushed) break;
+    }
+  }
+  at.y = start.y;
+  transform().setPosition(at);
+  velocity_ = (at - start) / dt;
+}
+
+void CharacterController::turn(float dt) {
+  if (glm::length(desired_) < kTiny) return;
+  Quat current = transform().rotation();
+  Quat facing = lookRotation(desired_);
+  Quat between = glm::normalize(glm::inverse(current) * facing);
+  float angle = glm::degrees(2 * std::acos(std::clamp(std::abs(between.w), 0.0f, 1.0f)));
+  float step = turnSpeed * dt;
+  if (angle <= step || angle < 1e-3f) transform().setRotation(facing);
+  else transform().setRotation(glm::slerp(current, facing, step / angle));
+}
+
+FB_REGISTER_COMPONENT(CharacterController)
+
+}  // namespace fb

@@ -1,0 +1,46 @@
+#pragma once
+// A walking character: a kinematic upright capsule that moves on a floor, stops at walls and
+// furniture and slides along them, and turns to face the way it is sent.
+//
+// The game sets a desired velocity; it holds until set again. Each update the character moves by
+// it over the frame's scaled time (so slow motion slows it and a frozen scene stops it), keeping
+// its height: the floor is the plane its feet stand on. What stops it: enabled, non-trigger
+// BoxColliders of active objects outside its own hierarchy that rise more than `stepHeight`
+// above its feet and start below its head, except those on objects with a non-kinematic
+// Rigidbody (loose things, which may be carried into the character's arms with their collider
+// still on). The character's own trigger collider is untouched: its trigger contacts keep coming
+// from the physics' trigger phase.
+#include "platform/math.hpp"
+#include "platform/object.hpp"
+#include "platform/reflect.hpp"
+
+namespace fb {
+
+class CharacterController : public Component {
+  FB_COMPONENT(CharacterController)
+ public:
+  float radius = 0.3f;       // of the capsule, around the object's position
+  float height = 1.8f;       // from the feet (the object's position) up
+  float stepHeight = 0.25f;  // obstacles no taller than this above the feet are walked over
+  float turnSpeed = 540;     // degrees a second while turning to face the way it walks
+  static void describe(TypeBuilder<CharacterController>& t);
+
+  /// World velocity in units a second; only its horizontal part is used.
+  void setDesiredVelocity(Vec3 velocity) { desired_ = Vec3(velocity.x, 0, velocity.z); }
+  Vec3 desiredVelocity() const { return desired_; }
+  /// How it really moved in its last update, after walls: zero while it stands or is blocked.
+  Vec3 velocity() const { return velocity_; }
+  float speed() const { return glm::length(velocity_); }
+
+  void onDisable() override;
+  void onUpdate() override;
+
+ private:
+  void walk(float dt);
+  void turn(float dt);
+
+  Vec3 desired_{0, 0, 0};
+  Vec3 velocity_{0, 0, 0};
+};
+
+}  // namespace fb
