@@ -55,9 +55,12 @@ Engine::Engine(EngineConfig config, EngineBackends backends)
   app_ = std::make_unique<AppServices>(config_.settings, std::move(backends_.links), std::move(backends_.log));
   app_->setTrace(traceRef_);
   if (!backends_.store) backends_.store = makeMemoryStore();
-  backends_.store->setChangeListener([this](std::string_view key, const std::optional<StoredValue>& stored) {
-    traceStoreChange(key, stored);
-  });
+  backends_.store->setChangeListener(
+      [this](std::string_view key, const std::optional<StoredValue>& stored, bool saved) {
+        traceStoreChange(key, stored, saved);
+      });
+  // The game shows the notices (store().notices()); the log and the trace get each once.
+  backends_.store->setNoticeListener([this](const StoreNotice& notice) { log("STORE: " + notice.text); });
   haptics_ = std::make_unique<TracingHaptics>(backends_.haptics.get(), traceRef_);
   time_.onScaleChanged = [this](float scale) {
     if (traceRef_) traceRef_->record("timeScale", {{"scale", double{scale}}});
@@ -70,15 +73,22 @@ Engine::Engine(EngineConfig config, EngineBackends backends)
   ui_ = std::make_unique<UiSystem>(config_.fontPath, [this](const std::string& line) { log(line); });
 }
 
-// Every write to the store shows in the trace.
-void Engine::traceStoreChange(std::string_view key, const std::optional<StoredValue>& stored) {
+// Every write to the store shows in the trace; one the store could not keep says so.
+void Engine::traceStoreChange(std::string_view key, const std::optional<StoredValue>& stored, bool saved) {
   if (!traceRef_) return;
+  auto record = [&](std::string_view field, TraceValue value) {
+    if (saved) {
+      traceRef_->record("store", {{"key", std::string(key)}, {field, std::move(value)}});
+    } else {
+      traceRef_->record("store", {{"key", std::string(key)}, {field, std::move(value)}, {"saved", false}});
+    }
+  };
   if (!stored) {
-    traceRef_->record("store", {{"key", std::string(key)}, {"deleted", true}});
+    record("deleted", true);
   } else if (const auto* i = std::get_if<std::int64_t>(&*stored)) {
-    traceRef_->record("store", {{"key", std::string(key)}, {"int", *i}});
+    record("int", *i);
   } else {
-    traceRef_->record("store", {{"key", std::string(key)}, {"float", std::get<double>(*stored)}});
+    record("float", std::get<double>(*stored));
   }
 }
 

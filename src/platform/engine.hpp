@@ -113,7 +113,7 @@ class Engine {
   void setInputHook(std::function<void(std::vector<InputEvent>&)> hook) { inputHook_ = std::move(hook); }
 
  private:
-  void traceStoreChange(std::string_view key, const std::optional<StoredValue>& stored);
+  void traceStoreChange(std::string_view key, const std::optional<StoredValue>& stored, bool saved);
 
   EngineConfig config_;
   EngineBackends backends_;

@@ -25,8 +25,17 @@ std::string problemWith(const StoredValue& value) {
 
 }  // namespace
 
-KeyValueStore::KeyValueStore(std::unique_ptr<StoreBackend> backend, StoreLog log)
-    : backend_(std::move(backend)), log_(std::move(log)) {}
+KeyValueStore::KeyValueStore(std::unique_ptr<StoreBackend> backend, StoreLog logLine)
+    : backend_(std::move(backend)), log_(std::move(logLine)) {
+  if (std::string notice = backend_->openingNotice(); !notice.empty()) {
+    notify({StoreNotice::Kind::Repaired, std::move(notice)});
+  }
+  if (std::string why = backend_->cannotKeepWrites(); !why.empty()) {
+    notSavingBecause_ = why;
+    log(fmt::format("store: {}; progress of this run lives in memory only", why));
+    notify({StoreNotice::Kind::NotSaving, fmt::format("Progress cannot be saved: {}.", why)});
+  }
+}
 
 int KeyValueStore::getInt(std::string_view key, int fallback) const {
   std::optional<StoredValue> value = usable(key);
@@ -47,26 +56,30 @@ float KeyValueStore::getFloat(std::string_view key, float fallback) const {
   return static_cast<float>(std::get<double>(*value));
 }
 
-void KeyValueStore::setInt(std::string_view key, int value) { store(key, StoredValue{std::int64_t{value}}); }
+bool KeyValueStore::setInt(std::string_view key, int value) { return store(key, StoredValue{std::int64_t{value}}); }
 
-void KeyValueStore::setFloat(std::string_view key, float value) {
+bool KeyValueStore::setFloat(std::string_view key, float value) {
   if (!std::isfinite(value)) {
     log(fmt::format("store: refused to write {} to key {:?} in {}; it keeps its earlier value",
                     problemWith(double{value}), std::string(key), backend_->location()));
-    return;
+    return false;
   }
-  store(key, StoredValue{double{value}});
+  return store(key, StoredValue{double{value}});
 }
 
 bool KeyValueStore::hasKey(std::string_view key) const { return usable(key).has_value(); }
 
-void KeyValueStore::deleteKey(std::string_view key) {
-  backend_->remove(key);
-  forgetReport(key);
-  if (listener_) listener_(key, std::nullopt);
+bool KeyValueStore::deleteKey(std::string_view key) { return store(key, std::nullopt); }
+
+void KeyValueStore::setNoticeListener(NoticeListener listener) {
+  noticeListener_ = std::move(listener);
+  noticesGiven_ = 0;
+  while (noticeListener_ && noticesGiven_ < notices_.size()) noticeListener_(notices_[noticesGiven_++]);
 }
 
 std::optional<StoredValue> KeyValueStore::usable(std::string_view key) const {
+  // What the backend could not keep is the truth for this run; the front wrote it, so it is valid.
+  if (auto pending = unsaved_.find(key); pending != unsaved_.end()) return pending->second;
   StoredRead found = backend_->read(key);
   std::string problem = found.value ? problemWith(*found.value) : found.problem;
   if (problem.empty()) return found.value;
@@ -83,10 +96,32 @@ void KeyValueStore::forgetReport(std::string_view key) {
   if (auto found = reported_.find(key); found != reported_.end()) reported_.erase(found);
 }
 
-void KeyValueStore::store(std::string_view key, const StoredValue& value) {
-  backend_->write(key, value);
+bool KeyValueStore::store(std::string_view key, const std::optional<StoredValue>& value) {
+  const std::string problem = value ? backend_->write(key, *value) : backend_->remove(key);
+  const bool saved = problem.empty();
+  if (saved) {
+    if (auto pending = unsaved_.find(key); pending != unsaved_.end()) unsaved_.erase(pending);
+  } else {
+    unsaved_.insert_or_assign(std::string(key), value);
+    stopSaving(key, problem);
+  }
   forgetReport(key);
-  if (listener_) listener_(key, value);
+  if (listener_) listener_(key, value, saved);
+  return saved;
+}
+
+void KeyValueStore::stopSaving(std::string_view key, const std::string& why) {
+  if (!saving()) return;
+  notSavingBecause_ = why;
+  log(fmt::format("store: cannot keep key {:?} in {}: {}; from now on progress lives in memory only",
+                  std::string(key), backend_->location(), why));
+  notify({StoreNotice::Kind::NotSaving,
+          "Progress is not being saved (" + why + "); you can play on, but it is lost when the game closes."});
+}
+
+void KeyValueStore::notify(StoreNotice notice) {
+  notices_.push_back(std::move(notice));
+  while (noticeListener_ && noticesGiven_ < notices_.size()) noticeListener_(notices_[noticesGiven_++]);
 }
 
 void KeyValueStore::log(const std::string& line) const {

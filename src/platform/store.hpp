@@ -19,14 +19,20 @@
 //   value is left as it is.
 // - A bad value is logged once, naming the key and the backend, on the first read that meets
 //   it; again only after the key has been written or deleted.
+// - A write the backend cannot keep (a full disk, a read-only file) returns false and is held in
+//   memory: reads give what was written for the rest of the run. From the first such write the
+//   store is not saving: one log line and one notice say so. Later writes still go to the backend
+//   first, so a key whose write succeeds again is kept.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace fb {
 
@@ -47,51 +53,88 @@ class StoreBackend {
  public:
   virtual ~StoreBackend() = default;
   virtual StoredRead read(std::string_view key) const = 0;
-  /// Durable (committed) before the call returns, where the backend is durable at all.
-  virtual void write(std::string_view key, const StoredValue& value) = 0;
-  virtual void remove(std::string_view key) = 0;
+  /// Durable (committed) before the call returns, where the backend is durable at all. Returns
+  /// "" when the backend has it, otherwise why it does not (the backend logs nothing for it).
+  virtual std::string write(std::string_view key, const StoredValue& value) = 0;
+  virtual std::string remove(std::string_view key) = 0;
   /// Where the values live, for log lines: "memory" or the file's path.
   virtual std::string location() const = 0;
+  /// Why no write can be kept at all (the file is read-only), or "".
+  virtual std::string cannotKeepWrites() const { return {}; }
+  /// What opening had to do to the saved values that the player should hear of, or "".
+  virtual std::string openingNotice() const { return {}; }
+};
+
+/// Something the player should be told about their saved progress, once.
+struct StoreNotice {
+  enum class Kind {
+    NotSaving,  // from now on progress lives in memory only
+    Repaired,   // the save was damaged: moved aside, and what could be read was kept
+  };
+  Kind kind;
+  std::string text;
 };
 
 class KeyValueStore final {
  public:
-  /// Told of each write and delete the store accepted, after the backend has it: the value as
-  /// stored, or nullopt for a delete.
-  using ChangeListener = std::function<void(std::string_view key, const std::optional<StoredValue>& stored)>;
+  /// Told of each write and delete the store accepted, after the backend was asked to keep it:
+  /// the value as stored, or nullopt for a delete; `saved` is false when it lives in memory only.
+  using ChangeListener =
+      std::function<void(std::string_view key, const std::optional<StoredValue>& stored, bool saved)>;
+  using NoticeListener = std::function<void(const StoreNotice&)>;
 
   KeyValueStore(std::unique_ptr<StoreBackend> backend, StoreLog log);
 
   int getInt(std::string_view key, int fallback = 0) const;
   float getFloat(std::string_view key, float fallback = 0) const;
-  /// Each write is durable (committed) before the call returns.
-  void setInt(std::string_view key, int value);
-  void setFloat(std::string_view key, float value);
+  /// Each write is durable (committed) before the call returns true. False: refused (NaN or an
+  /// infinity), or kept in memory only because the backend could not keep it.
+  bool setInt(std::string_view key, int value);
+  bool setFloat(std::string_view key, float value);
   /// True when the key holds a value a read can use.
   bool hasKey(std::string_view key) const;
-  void deleteKey(std::string_view key);
+  bool deleteKey(std::string_view key);
+
+  /// False once progress is not being kept (see the rules above); it stays false for the run.
+  bool saving() const { return notSavingBecause_.empty(); }
+  /// Every notice so far, in order; each is also given once to the notice listener.
+  const std::vector<StoreNotice>& notices() const { return notices_; }
 
   void setChangeListener(ChangeListener listener) { listener_ = std::move(listener); }
+  /// Notices given before the listener was set reach it at once.
+  void setNoticeListener(NoticeListener listener);
 
  private:
   std::optional<StoredValue> usable(std::string_view key) const;
   void reportOnce(std::string_view key, const std::string& problem, const char* outcome) const;
   void forgetReport(std::string_view key);
-  void store(std::string_view key, const StoredValue& value);
+  bool store(std::string_view key, const std::optional<StoredValue>& value);
+  void stopSaving(std::string_view key, const std::string& why);
+  void notify(StoreNotice notice);
   void log(const std::string& line) const;
 
   std::unique_ptr<StoreBackend> backend_;
   StoreLog log_;
   ChangeListener listener_;
+  NoticeListener noticeListener_;
   mutable std::set<std::string, std::less<>> reported_;  // keys whose bad value was logged
+  // The latest write of each key the backend could not keep (nullopt: a delete).
+  std::map<std::string, std::optional<StoredValue>, std::less<>> unsaved_;
+  std::string notSavingBecause_;
+  std::vector<StoreNotice> notices_;
+  std::size_t noticesGiven_ = 0;
 };
 
-/// Values in a map that lives as long as the backend.
-std::unique_ptr<StoreBackend> makeMemoryBackend();
+/// Values in a map that lives as long as the backend. `cannotKeepWrites`, when given, says why a
+/// run's progress is in memory instead of where it should be kept (the store is then not saving).
+std::unique_ptr<StoreBackend> makeMemoryBackend(std::string cannotKeepWrites = {});
 
-/// Values in one SQLite file. An unreadable or corrupt file is moved aside (`<file>.corrupt-N`)
-/// with a log line through `log`, and the backend starts empty; it never throws for a bad file.
-/// Returns nullptr (after logging) only when no file can be created at all.
+/// Values in one SQLite file, which other processes may use at the same time. Only a corrupt file
+/// (or one holding something else) is moved aside (`<file>.corrupt-N`), with a log line through
+/// `log`; the rows that can still be read are copied into the fresh file, and the backend's
+/// opening notice says so. A read-only intact file is read and keeps no writes. A busy or failing
+/// file is waited for and retried, never moved. Never throws for a bad file. Returns nullptr
+/// (after logging) when no usable file can be opened or created; the file is left as it is.
 std::unique_ptr<StoreBackend> makeSqliteBackend(const std::string& path, const StoreLog& log);
 
 /// In-memory store for tests and for a run without a data folder.

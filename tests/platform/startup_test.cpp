@@ -109,7 +109,7 @@ TEST_F(StartupRefusal, EachRefusalNamesTheFolderFileOrFlagAndWhatIsWrong) {
       {"a run's store that cannot be made", ProgressOwner::Run, "", {content, "Empty", "", unusable},
        "no store can be opened in " + unusable, ""},
       {"a player's store that cannot be made", ProgressOwner::Player, "", {content, "Empty", "", unusable}, "",
-       "STORE: no store can be opened in " + unusable + "; progress of this run will not be kept"},
+       "store: no store can be opened in " + unusable + "; progress of this run lives in memory only"},
   };
   for (const Case& c : cases) {
     std::filesystem::remove(settingsFile);

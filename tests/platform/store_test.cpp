@@ -1,6 +1,10 @@
 #include "platform/store.hpp"
 
+#include <linux/capability.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include "platform/engine.hpp"
 #include "support/engine_fixture.hpp"
@@ -9,7 +13,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <cfloat>
+#include <chrono>
+#include <csignal>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -20,6 +29,8 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 namespace fb {
@@ -92,6 +103,8 @@ std::vector<std::string> queryRows(const std::string& path, const std::string& s
 
 // --- Behaviour every store shares -------------------------------------------------------------
 
+using Change = std::tuple<std::string, std::optional<StoredValue>, bool>;
+
 struct BackendCase {
   const char* name;
   std::unique_ptr<StoreBackend> (*make)(const TempFolder& folder);
@@ -107,8 +120,8 @@ class AnyStoreTest : public testing::TestWithParam<BackendCase> {
     ASSERT_NE(backend, nullptr);
     backend_ = backend.get();
     store_ = std::make_unique<KeyValueStore>(std::move(backend), [this](const std::string& line) { log_.push_back(line); });
-    store_->setChangeListener([this](std::string_view key, const std::optional<StoredValue>& stored) {
-      changes_.emplace_back(std::string(key), stored);
+    store_->setChangeListener([this](std::string_view key, const std::optional<StoredValue>& stored, bool saved) {
+      changes_.push_back({std::string(key), stored, saved});
     });
   }
   void plant(const std::string& key, StoredValue value) { backend_->write(key, value); }
@@ -124,7 +137,7 @@ class AnyStoreTest : public testing::TestWithParam<BackendCase> {
   StoreBackend* backend_ = nullptr;
   std::unique_ptr<KeyValueStore> store_;
   std::vector<std::string> log_;
-  std::vector<std::pair<std::string, std::optional<StoredValue>>> changes_;
+  std::vector<Change> changes_;
 };
 
 const BackendCase kBackends[] = {
@@ -275,10 +288,11 @@ TEST_P(AnyStoreTest, ChangesAreReportedAsStored) {
   store_->setFloat("volume", 0.1f);
   store_->deleteKey("coins");
 
-  using Change = std::pair<std::string, std::optional<StoredValue>>;
-  EXPECT_THAT(changes_, testing::ElementsAre(Change{"coins", StoredValue{std::int64_t{-3}}},
-                                              Change{"volume", StoredValue{double{0.1f}}},
-                                              Change{"coins", std::nullopt}));
+  EXPECT_THAT(changes_, testing::ElementsAre(Change{"coins", StoredValue{std::int64_t{-3}}, true},
+                                              Change{"volume", StoredValue{double{0.1f}}, true},
+                                              Change{"coins", std::nullopt, true}));
+  EXPECT_TRUE(store_->saving());
+  EXPECT_THAT(store_->notices(), testing::IsEmpty());
 }
 
 TEST_P(AnyStoreTest, DeleteRemovesOnlyThatKey) {
@@ -290,6 +304,81 @@ TEST_P(AnyStoreTest, DeleteRemovesOnlyThatKey) {
   EXPECT_FALSE(store_->hasKey("a"));
   EXPECT_EQ(store_->getInt("a", 9), 9);
   EXPECT_EQ(store_->getFloat("b"), 2.0f);
+}
+
+// --- Writes the backend cannot keep ------------------------------------------------------------
+
+constexpr const char* kDiskFull = "database or disk is full";
+
+/// Memory that refuses every write while `full` is set, as a full disk would.
+class FillableBackend final : public StoreBackend {
+ public:
+  explicit FillableBackend(const bool& full) : full_(full) {}
+  StoredRead read(std::string_view key) const override { return kept_->read(key); }
+  std::string write(std::string_view key, const StoredValue& value) override {
+    return full_ ? kDiskFull : kept_->write(key, value);
+  }
+  std::string remove(std::string_view key) override { return full_ ? kDiskFull : kept_->remove(key); }
+  std::string location() const override { return "the test disk"; }
+  const StoreBackend& kept() const { return *kept_; }
+
+ private:
+  const bool& full_;
+  std::unique_ptr<StoreBackend> kept_ = makeMemoryBackend();
+};
+
+std::optional<StoredValue> onDisk(const StoreBackend& backend, const std::string& key) {
+  return backend.read(key).value;
+}
+
+// A failed write used to be reported as stored, vanish from the next read, and go untold.
+TEST(FullDiskTest, AFailedWriteIsReportedReadsStayRightAndThePlayerIsToldOnce) {
+  bool full = false;
+  auto backend = std::make_unique<FillableBackend>(full);
+  const StoreBackend& disk = backend->kept();
+  std::vector<std::string> log;
+  std::vector<Change> changes;
+  std::vector<StoreNotice> told;
+  KeyValueStore store(std::move(backend), [&](const std::string& line) { log.push_back(line); });
+  store.setChangeListener([&](std::string_view key, const std::optional<StoredValue>& stored, bool saved) {
+    changes.push_back({std::string(key), stored, saved});
+  });
+  store.setNoticeListener([&](const StoreNotice& notice) { told.push_back(notice); });
+
+  EXPECT_TRUE(store.setInt("COINS", 100));
+  EXPECT_TRUE(store.setInt("gone", 1));
+  full = true;
+  EXPECT_FALSE(store.setInt("COINS", 150));
+  EXPECT_FALSE(store.setInt("PCLevel0Unlocked", 1));
+  EXPECT_FALSE(store.setFloat("SOUND_VOLUME", 0.5f));
+  EXPECT_FALSE(store.deleteKey("gone"));
+
+  EXPECT_EQ(store.getInt("COINS"), 150);
+  EXPECT_EQ(store.getInt("PCLevel0Unlocked"), 1) << "on a fresh install the first level must not stay locked";
+  EXPECT_EQ(store.getFloat("SOUND_VOLUME"), 0.5f);
+  EXPECT_FALSE(store.hasKey("gone"));
+  EXPECT_EQ(onDisk(disk, "COINS"), StoredValue{std::int64_t{100}});
+  EXPECT_TRUE(onDisk(disk, "gone"));
+  EXPECT_FALSE(store.saving());
+  EXPECT_THAT(changes, testing::ElementsAre(Change{"COINS", StoredValue{std::int64_t{100}}, true},
+                                            Change{"gone", StoredValue{std::int64_t{1}}, true},
+                                            Change{"COINS", StoredValue{std::int64_t{150}}, false},
+                                            Change{"PCLevel0Unlocked", StoredValue{std::int64_t{1}}, false},
+                                            Change{"SOUND_VOLUME", StoredValue{double{0.5f}}, false},
+                                            Change{"gone", std::nullopt, false}));
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_THAT(log[0], HasSubstr(kDiskFull));
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].kind, StoreNotice::Kind::NotSaving);
+
+  // Room again: a key written anew is kept; one not written again lives on in memory only.
+  full = false;
+  EXPECT_TRUE(store.setInt("COINS", 175));
+  EXPECT_EQ(onDisk(disk, "COINS"), StoredValue{std::int64_t{175}});
+  EXPECT_FALSE(onDisk(disk, "SOUND_VOLUME"));
+  EXPECT_EQ(store.getFloat("SOUND_VOLUME"), 0.5f);
+  EXPECT_EQ(told.size(), 1u);
+  EXPECT_EQ(log.size(), 1u);
 }
 
 // --- The store in the engine ------------------------------------------------------------------
@@ -309,6 +398,21 @@ TEST_F(EngineStoreTest, TheTraceShowsEachAcceptedChangeAndTheLogEachRefusal) {
                                    R"({"deleted":true,"event":"store","frame":0,"key":"COINS","t":0.0})"));
   ASSERT_EQ(logLines().size(), 1u);
   EXPECT_THAT(logLines()[0], HasSubstr("\"SOUND_VOLUME\""));
+}
+
+// A write that failed was traced like one that was kept.
+TEST_F(EngineStoreTest, TheTraceMarksAWriteThatWasNotSavedAndTheLogTellsOnce) {
+  static bool full = true;
+  restart(fixturesDir(), std::make_unique<KeyValueStore>(std::make_unique<FillableBackend>(full), StoreLog{}));
+  engine().store().setInt("COINS", 600);
+  engine().store().setInt("COINS", 700);
+
+  EXPECT_THAT(test::traceLines(trace(), {"\"event\":\"store\""}),
+              testing::ElementsAre(R"({"event":"store","frame":0,"int":600,"key":"COINS","saved":false,"t":0.0})",
+                                   R"({"event":"store","frame":0,"int":700,"key":"COINS","saved":false,"t":0.0})"));
+  ASSERT_EQ(logLines().size(), 1u);
+  EXPECT_THAT(logLines()[0], HasSubstr("Progress is not being saved"));
+  EXPECT_EQ(engine().store().getInt("COINS"), 700);
 }
 
 // --- The SQLite file ---------------------------------------------------------------------------
@@ -358,6 +462,7 @@ TEST_F(SqliteStoreTest, AWriteIsOnDiskWhenTheCallReturns) {
 struct BadFile {
   const char* name;
   void (*write)(const std::string& path);
+  int keptVolume = 0;  // the store table's "volume" as it reads after the move; 0: nothing was kept
 };
 
 void PrintTo(const BadFile& file, std::ostream* out) { *out << file.name; }
@@ -391,14 +496,15 @@ const BadFile kBadFiles[] = {
          store->setInt("volume", 5);
        }
        runSql(path, "CREATE TABLE scores (name TEXT);");
-     }},
+     },
+     5},
     {"DamagedPages", writeStoreWithDamagedPages},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, SqliteBadFileTest, testing::ValuesIn(kBadFiles),
                          [](const auto& param) { return std::string(param.param.name); });
 
-TEST_P(SqliteBadFileTest, IsMovedAsideAndTheStoreStartsEmpty) {
+TEST_P(SqliteBadFileTest, IsMovedAsideAndWhatCanBeReadIsKept) {
   fs::create_directories(fs::path(path_).parent_path());
   GetParam().write(path_);
   const std::string original = readBytes(path_);
@@ -411,15 +517,51 @@ TEST_P(SqliteBadFileTest, IsMovedAsideAndTheStoreStartsEmpty) {
   EXPECT_THAT(log_[0], HasSubstr(path_ + " "));
   EXPECT_THAT(log_[0], HasSubstr(aside));
   EXPECT_EQ(readBytes(aside), original);
-  EXPECT_FALSE(store->hasKey("volume"));
-  EXPECT_FALSE(store->hasKey("key_1"));
+  EXPECT_EQ(store->getInt("volume"), GetParam().keptVolume);
+  EXPECT_TRUE(store->saving());
+  ASSERT_EQ(store->notices().size(), 1u);
+  EXPECT_EQ(store->notices()[0].kind, StoreNotice::Kind::Repaired);
+  EXPECT_THAT(store->notices()[0].text, HasSubstr(GetParam().keptVolume ? "1 saved value" : "nothing could be read"));
 
   store->setInt("coins", 5);
   store.reset();
   auto reopened = open();
   ASSERT_NE(reopened, nullptr);
   EXPECT_EQ(reopened->getInt("coins"), 5);
+  EXPECT_EQ(reopened->getInt("volume"), GetParam().keptVolume);
   EXPECT_EQ(log_.size(), 1u) << "the fresh file is accepted";
+}
+
+// A damaged save used to start the player from zero: the rows on both sides of the damage are kept.
+TEST_F(SqliteStoreTest, ADamagedSaveKeepsTheRowsThatCanStillBeRead) {
+  constexpr int kRows = 2000;
+  fs::create_directories(fs::path(path_).parent_path());
+  {
+    auto store = open();
+    for (int i = 0; i < kRows; ++i) store->setInt(fmt::format("key_{:04}", i), i);
+  }
+  std::string bytes = readBytes(path_);
+  const std::size_t page = 4096, middle = bytes.size() / page / 2;
+  for (std::size_t i = middle * page; i < (middle + 1) * page; ++i) bytes[i] = char(0xA5 ^ i);
+  writeBytes(path_, bytes);
+
+  auto store = open();
+
+  ASSERT_NE(store, nullptr);
+  int kept = 0;
+  for (int i = 0; i < kRows; ++i) {
+    const std::string key = fmt::format("key_{:04}", i);
+    if (!store->hasKey(key)) continue;
+    ++kept;
+    EXPECT_EQ(store->getInt(key), i) << key;
+  }
+  EXPECT_TRUE(store->hasKey("key_0000"));
+  EXPECT_TRUE(store->hasKey("key_1999"));
+  EXPECT_LT(kept, kRows);
+  ASSERT_EQ(store->notices().size(), 1u);
+  EXPECT_THAT(store->notices()[0].text, HasSubstr(fmt::format("{} saved values", kept)));
+  ASSERT_EQ(log_.size(), 1u);
+  EXPECT_THAT(log_[0], HasSubstr(fmt::format("with the {} values", kept)));
 }
 
 TEST_F(SqliteStoreTest, MovingAsideTakesTheFirstFreeName) {
@@ -516,6 +658,148 @@ TEST_F(SqliteStoreTest, TheFileFormatIsUnchanged) {
                                " WHERE key IN ('COINS', 'MUSIC_VOLUME') ORDER BY key"),
               testing::ElementsAre("COINS int integer 1400", "MUSIC_VOLUME float real 0.100000001490116"));
   EXPECT_THAT(log_, testing::IsEmpty());
+}
+
+// --- Faults around the file: a full disk, a read-only file, another process -----------------------
+
+/// In a child process: writes once, then limits file sizes to the files' present size, as a full
+/// disk would, and writes again. Exits 0 when that write failed and reads stay right.
+[[noreturn]] void writeOnAFullDisk(const std::function<std::unique_ptr<KeyValueStore>()>& open, const std::string& path) {
+  auto store = open();
+  store->setInt("COINS", 100);
+  std::error_code ignored;
+  const auto size = std::max(fs::file_size(path, ignored), fs::file_size(path + "-wal", ignored));
+  std::signal(SIGXFSZ, SIG_IGN);
+  const rlimit limit{static_cast<rlim_t>(size), static_cast<rlim_t>(size)};
+  setrlimit(RLIMIT_FSIZE, &limit);
+  const bool failed = !store->setInt("COINS", 150);
+  std::_Exit(failed && store->getInt("COINS") == 150 && !store->saving() ? 0 : 1);
+}
+
+// A full disk used to pass unnoticed; now the write fails, play reads on, and the file stays whole.
+TEST_F(SqliteStoreTest, AFullDiskFailsTheWriteAndLeavesTheFileWhole) {
+  EXPECT_EXIT(writeOnAFullDisk([this] { return open(); }, path_), testing::ExitedWithCode(0), "");
+  auto store = open();
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(store->getInt("COINS"), 100);
+  EXPECT_TRUE(store->saving());
+  EXPECT_FALSE(fs::exists(path_ + ".corrupt-1"));
+  EXPECT_THAT(log_, testing::IsEmpty());
+}
+
+/// Makes this thread's file access obey permission bits even as root, until it ends.
+class PermissionsApply {
+ public:
+  PermissionsApply() {
+    if (geteuid() != 0) return;
+    syscall(SYS_capget, &header_, saved_);
+    __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
+    reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
+    syscall(SYS_capset, &header_, reduced);
+  }
+  ~PermissionsApply() {
+    if (geteuid() == 0) syscall(SYS_capset, &header_, saved_);
+  }
+  PermissionsApply(const PermissionsApply&) = delete;
+  PermissionsApply& operator=(const PermissionsApply&) = delete;
+
+ private:
+  __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct saved_[2] = {};
+};
+
+// A read-only save used to be called corrupt and moved aside.
+TEST_F(SqliteStoreTest, AReadOnlySaveIsReadPlayedFromMemoryAndLeftAsItIs) {
+  open()->setInt("COINS", 300);
+  fs::permissions(path_, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const std::string before = readBytes(path_);
+  {
+    PermissionsApply permissions;
+    auto store = open();
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->getInt("COINS"), 300);
+    EXPECT_FALSE(store->saving());
+    ASSERT_EQ(store->notices().size(), 1u);
+    EXPECT_EQ(store->notices()[0].kind, StoreNotice::Kind::NotSaving);
+    EXPECT_THAT(store->notices()[0].text, HasSubstr("read-only"));
+    EXPECT_FALSE(store->setInt("COINS", 400));
+    EXPECT_EQ(store->getInt("COINS"), 400);
+  }
+  EXPECT_FALSE(fs::exists(path_ + ".corrupt-1"));
+  EXPECT_EQ(readBytes(path_), before);
+  ASSERT_EQ(log_.size(), 1u);
+  EXPECT_THAT(log_[0], HasSubstr("read-only"));
+}
+
+// A file another process holds locked for longer than one statement waits used to be moved aside.
+TEST_F(SqliteStoreTest, AFileLockedByAnotherProcessIsWaitedForNotMoved) {
+  open()->setInt("COINS", 300);
+  sqlite3* holder = nullptr;
+  ASSERT_EQ(sqlite3_open(path_.c_str(), &holder), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(holder, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; UPDATE kv SET value = 301",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  std::unique_ptr<KeyValueStore> store;
+  std::thread opener([&] { store = open(); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(holder);
+  opener.join();
+
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(store->getInt("COINS"), 301);
+  EXPECT_TRUE(store->setInt("COINS", 302));
+  EXPECT_FALSE(fs::exists(path_ + ".corrupt-1"));
+  EXPECT_THAT(log_, testing::IsEmpty());
+}
+
+// Two stores creating one new file at once: the second used to find the table made under it
+// ("table kv already exists") or the file locked, and move the first one's file aside.
+TEST_F(SqliteStoreTest, TwoStoresOpeningOneNewFileAtOnceBothKeepTheirWrites) {
+  constexpr int kTrials = 30;
+  constexpr int kWrites = 10;
+  for (int trial = 0; trial < kTrials; ++trial) {
+    SCOPED_TRACE(trial);
+    const std::string path = folder_.file("race-" + std::to_string(trial) + ".db");
+    std::vector<std::string> lines[2];
+    int acknowledged[2] = {0, 0};
+    auto play = [&](int who) {
+      auto store = makeSqliteStore(path, [&lines, who](const std::string& line) { lines[who].push_back(line); });
+      for (int i = 0; store && i < kWrites; ++i) acknowledged[who] += store->setInt(fmt::format("p{}_{}", who, i), i);
+    };
+    std::thread first(play, 0), second(play, 1);
+    first.join();
+    second.join();
+
+    EXPECT_THAT(lines[0], testing::IsEmpty());
+    EXPECT_THAT(lines[1], testing::IsEmpty());
+    EXPECT_EQ(acknowledged[0] + acknowledged[1], 2 * kWrites);
+    EXPECT_EQ(queryRows(path, "SELECT count(*) FROM kv"), std::vector<std::string>{std::to_string(2 * kWrites)});
+    EXPECT_FALSE(fs::exists(path + ".corrupt-1"));
+  }
+}
+
+// Two game processes on one data folder both play, and the save stays where it is.
+TEST_F(SqliteStoreTest, TwoGamesOnOneDataFolderBothKeepPlaying) {
+  constexpr int kTrials = 4;
+  for (int trial = 0; trial < kTrials; ++trial) {
+    SCOPED_TRACE(trial);
+    const std::string folder = folder_.file("games-" + std::to_string(trial));
+    const std::string args = "--headless --seconds 1 --data-dir " + folder;
+    test::RunResult runs[2];
+    std::thread first([&] { runs[0] = test::runGame(args); });
+    std::thread second([&] { runs[1] = test::runGame(args); });
+    first.join();
+    second.join();
+
+    for (const test::RunResult& run : runs) {
+      EXPECT_EQ(run.status, 0) << run.output;
+      EXPECT_THAT(run.output, testing::Not(HasSubstr("store:"))) << run.output;
+    }
+    EXPECT_THAT(queryRows(folder + "/progress.db", "SELECT key || '=' || value FROM kv WHERE key = 'PCLevel0Unlocked'"),
+                testing::ElementsAre("PCLevel0Unlocked=1"));
+    EXPECT_FALSE(fs::exists(folder + "/progress.db.corrupt-1"));
+  }
 }
 
 }  // namespace

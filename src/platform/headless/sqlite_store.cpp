@@ -7,10 +7,12 @@
 #include <sqlite3.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -29,6 +31,11 @@ constexpr int kSchemaVersion = 1;
 constexpr const char* kCreateTable =
     "CREATE TABLE kv (key TEXT PRIMARY KEY NOT NULL,"
     " kind TEXT NOT NULL CHECK (kind IN ('int', 'float')), value NOT NULL) WITHOUT ROWID";
+// Another process may hold the file for a while: each statement waits this long for its lock,
+// and opening retries a busy file for longer before it gives up (leaving the file alone).
+constexpr int kBusyTimeoutMs = 2000;
+constexpr std::chrono::milliseconds kOpenRetryFor{5000};
+constexpr std::chrono::milliseconds kOpenRetryPause{50};
 // Files SQLite keeps beside the database; they travel with it when it is moved aside.
 constexpr std::array<const char*, 4> kFileSuffixes{"", "-wal", "-shm", "-journal"};
 
@@ -63,26 +70,57 @@ struct Statements {
   StatementPtr remove;
 };
 
-/// An open, checked database, or why the file cannot serve as the store.
-struct CheckedDb {
-  DbPtr db;
-  Statements statements;
-  std::string problem;
+/// Why a file cannot serve as the store, sorted by what may be done about it. Only a damaged file
+/// is moved aside: every other problem leaves the file to whoever else may be using it.
+struct Problem {
+  enum class Kind {
+    None,
+    Damaged,   // corrupt, not a database, or holding something other than the store
+    ReadOnly,  // intact as far as is known, but it cannot be written
+    Busy,      // locked by another process or a passing I/O error: worth waiting for
+    Failing,   // cannot be opened or created now (no room, no permission)
+  };
+  Kind kind = Kind::None;
+  std::string text;
+  explicit operator bool() const { return kind != Kind::None; }
 };
+
+Problem::Kind kindOfCode(int code) {
+  switch (code & 0xff) {
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: return Problem::Kind::Damaged;
+    case SQLITE_READONLY: return Problem::Kind::ReadOnly;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_PROTOCOL:
+    case SQLITE_IOERR: return Problem::Kind::Busy;
+    default: return Problem::Kind::Failing;
+  }
+}
 
 std::string errorText(sqlite3* db, int code) {
   return db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
 }
 
-StatementPtr prepare(sqlite3* db, const char* sql, std::string& problem) {
+Problem failure(sqlite3* db, int code) { return {kindOfCode(code), errorText(db, code)}; }
+
+/// An open, checked database, or why the file cannot serve as the store.
+struct CheckedDb {
+  DbPtr db;
+  Statements statements;
+  Problem problem;
+  bool readOnly = false;
+};
+
+StatementPtr prepare(sqlite3* db, const char* sql, Problem& problem) {
   sqlite3_stmt* raw = nullptr;
   int code = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
-  if (code != SQLITE_OK && problem.empty()) problem = errorText(db, code);
+  if (code != SQLITE_OK && !problem) problem = failure(db, code);
   return StatementPtr(raw);
 }
 
 /// Runs a statement that returns rows and collects the first column of each as text.
-std::optional<std::vector<std::string>> firstColumn(sqlite3* db, const char* sql, std::string& problem) {
+std::optional<std::vector<std::string>> firstColumn(sqlite3* db, const char* sql, Problem& problem) {
   StatementPtr statement = prepare(db, sql, problem);
   if (!statement) return std::nullopt;
   std::vector<std::string> rows;
@@ -92,23 +130,24 @@ std::optional<std::vector<std::string>> firstColumn(sqlite3* db, const char* sql
     rows.emplace_back(text ? reinterpret_cast<const char*>(text) : "");
   }
   if (code != SQLITE_DONE) {
-    problem = errorText(db, code);
+    problem = failure(db, code);
     return std::nullopt;
   }
   return rows;
 }
 
-std::string integrityProblem(sqlite3* db) {
-  std::string problem;
+Problem integrityProblem(sqlite3* db) {
+  Problem problem;
   auto rows = firstColumn(db, "PRAGMA quick_check", problem);
   if (!rows) return problem;
   if (rows->size() == 1 && rows->front() == "ok") return {};
-  return "integrity check failed: " + (rows->empty() ? std::string("no answer") : rows->front());
+  return {Problem::Kind::Damaged,
+          "integrity check failed: " + (rows->empty() ? std::string("no answer") : rows->front())};
 }
 
-/// Empty when the file holds exactly the store's table or nothing at all (`isNew`).
-std::string schemaProblem(sqlite3* db, bool& isNew) {
-  std::string problem;
+/// None when the file holds exactly the store's table or nothing at all (`isNew`).
+Problem schemaProblem(sqlite3* db, bool& isNew) {
+  Problem problem;
   auto version = firstColumn(db, "PRAGMA user_version", problem);
   auto objects = firstColumn(
       db, "SELECT type || ' ' || name || ': ' || ifnull(sql, '') FROM sqlite_master"
@@ -123,64 +162,99 @@ std::string schemaProblem(sqlite3* db, bool& isNew) {
   }
   std::string found;
   for (const std::string& object : *objects) found += (found.empty() ? "" : "; ") + object.substr(0, object.find(':'));
-  return fmt::format("unexpected schema (user_version {}, objects: {})", userVersion,
-                     found.empty() ? "none" : found);
+  return {Problem::Kind::Damaged, fmt::format("unexpected schema (user_version {}, objects: {})", userVersion,
+                                              found.empty() ? "none" : found)};
 }
 
-std::string execute(sqlite3* db, const char* sql) {
+Problem execute(sqlite3* db, const char* sql) {
   char* message = nullptr;
   int code = sqlite3_exec(db, sql, nullptr, nullptr, &message);
-  std::string problem = code == SQLITE_OK ? "" : (message ? message : sqlite3_errstr(code));
+  Problem problem;
+  if (code != SQLITE_OK) problem = {kindOfCode(code), message ? message : sqlite3_errstr(code)};
   sqlite3_free(message);
   return problem;
 }
 
-std::string createSchema(sqlite3* db) {
-  std::string sql = fmt::format("BEGIN; {}; PRAGMA user_version = {}; COMMIT;", kCreateTable, kSchemaVersion);
-  std::string problem = execute(db, sql.c_str());
-  if (!problem.empty()) execute(db, "ROLLBACK");
+/// `schemaProblem` in one read transaction, so that another process creating the table is seen
+/// either before or after, never halfway.
+Problem schemaProblemNow(sqlite3* db, bool& isNew) {
+  if (Problem problem = execute(db, "BEGIN")) return problem;
+  Problem problem = schemaProblem(db, isNew);
+  execute(db, "COMMIT");
+  return problem;
+}
+
+/// Creates the table unless another process did since the file was checked: the write lock is
+/// taken first and the schema read again under it.
+Problem createSchema(sqlite3* db) {
+  if (Problem problem = execute(db, "BEGIN IMMEDIATE")) return problem;
+  bool isNew = false;
+  Problem problem = schemaProblem(db, isNew);
+  if (!problem && isNew) {
+    problem = execute(db, fmt::format("{}; PRAGMA user_version = {}", kCreateTable, kSchemaVersion).c_str());
+  }
+  if (!problem) problem = execute(db, "COMMIT");
+  if (problem) execute(db, "ROLLBACK");
   return problem;
 }
 
 /// Opens `path` and checks it is a healthy store file (or a new one); prepares the statements.
-/// Nothing is written to the file before the checks pass.
-CheckedDb openChecked(const std::string& path) {
+/// Nothing is written to the file before the checks pass; a read-only open writes nothing.
+CheckedDb openChecked(const std::string& path, bool readOnly) {
   CheckedDb result;
   std::error_code ec;
   if (fs::is_directory(path, ec)) {
-    result.problem = "a folder is in its place";
+    result.problem = {Problem::Kind::Damaged, "a folder is in its place"};
     return result;
   }
   sqlite3* raw = nullptr;
-  int code = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+  int code = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
   result.db.reset(raw);
-  auto fail = [&](std::string problem) {
+  auto fail = [&](Problem problem) {
     result.statements = {};
     result.db.reset();
     result.problem = std::move(problem);
     return std::move(result);
   };
-  if (code != SQLITE_OK) return fail(errorText(raw, code));
+  if (code != SQLITE_OK) return fail(failure(raw, code));
   sqlite3* db = raw;
   sqlite3_extended_result_codes(db, 1);
-  sqlite3_busy_timeout(db, 2000);
-  if (sqlite3_db_readonly(db, "main") == 1) return fail("the file can only be opened read-only");
-  if (std::string problem = integrityProblem(db); !problem.empty()) return fail(problem);
+  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  if (!readOnly && sqlite3_db_readonly(db, "main") == 1) {
+    return fail({Problem::Kind::ReadOnly, "the file can only be opened read-only"});
+  }
+  if (Problem problem = integrityProblem(db)) return fail(problem);
   bool isNew = false;
-  if (std::string problem = schemaProblem(db, isNew); !problem.empty()) return fail(problem);
+  if (Problem problem = schemaProblemNow(db, isNew)) return fail(problem);
 
-  std::string problem;
-  auto mode = firstColumn(db, "PRAGMA journal_mode = WAL", problem);
-  if (!mode) return fail(problem);
-  if (problem = execute(db, "PRAGMA synchronous = FULL"); !problem.empty()) return fail(problem);
+  Problem problem;
+  result.readOnly = readOnly;
+  if (readOnly) {
+    // An empty read-only file has no table to read: every key is absent.
+    if (!isNew) result.statements.select = prepare(db, "SELECT kind, value FROM kv WHERE key = ?1", problem);
+    return problem ? fail(problem) : std::move(result);
+  }
+  if (!firstColumn(db, "PRAGMA journal_mode = WAL", problem)) return fail(problem);
+  if (problem = execute(db, "PRAGMA synchronous = FULL"); problem) return fail(problem);
   if (isNew) {
-    if (problem = createSchema(db); !problem.empty()) return fail(problem);
+    if (problem = createSchema(db); problem) return fail(problem);
   }
   result.statements.select = prepare(db, "SELECT kind, value FROM kv WHERE key = ?1", problem);
   result.statements.upsert = prepare(db, "INSERT OR REPLACE INTO kv (key, kind, value) VALUES (?1, ?2, ?3)", problem);
   result.statements.remove = prepare(db, "DELETE FROM kv WHERE key = ?1", problem);
-  if (!problem.empty()) return fail(problem);
+  if (problem) return fail(problem);
   return result;
+}
+
+/// `openChecked`, tried again while the file is busy (another process holds it or is creating it).
+CheckedDb openWaiting(const std::string& path, bool readOnly) {
+  const auto giveUp = std::chrono::steady_clock::now() + kOpenRetryFor;
+  for (;;) {
+    CheckedDb checked = openChecked(path, readOnly);
+    if (checked.problem.kind != Problem::Kind::Busy || std::chrono::steady_clock::now() >= giveUp) return checked;
+    std::this_thread::sleep_for(kOpenRetryPause);
+  }
 }
 
 std::string ensureParentFolder(const std::string& path) {
@@ -220,19 +294,93 @@ std::optional<std::string> moveAside(const std::string& path, std::string& error
   return std::nullopt;
 }
 
+struct ValueFree {
+  void operator()(sqlite3_value* value) const { sqlite3_value_free(value); }
+};
+
+/// A row read back from a damaged file, its value exactly as it was held.
+struct SalvagedRow {
+  std::string key;
+  std::string kind;
+  std::unique_ptr<sqlite3_value, ValueFree> value;
+};
+
+/// Reads rows of one scan until the end or the first page it cannot read. False when it stopped early.
+bool scanRows(sqlite3* db, const char* sql, const std::string* after, std::vector<SalvagedRow>& rows) {
+  Problem ignored;
+  StatementPtr statement = prepare(db, sql, ignored);
+  if (!statement) return false;
+  if (after) sqlite3_bind_text(statement.get(), 1, after->data(), static_cast<int>(after->size()), SQLITE_STATIC);
+  int code;
+  while ((code = sqlite3_step(statement.get())) == SQLITE_ROW) {
+    auto text = [&](int column) {
+      const char* chars = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), column));
+      return chars ? std::string(chars, static_cast<std::size_t>(sqlite3_column_bytes(statement.get(), column)))
+                   : std::string();
+    };
+    std::string key = text(0);
+    rows.push_back({key, text(1), std::unique_ptr<sqlite3_value, ValueFree>(
+                                      sqlite3_value_dup(sqlite3_column_value(statement.get(), 2)))});
+  }
+  return code == SQLITE_DONE;
+}
+
+/// The rows of the store's table that can still be read from a damaged file: forwards from the
+/// first key up to the damage, then backwards from the last key down to it.
+std::vector<SalvagedRow> salvageRows(const std::string& path) {
+  std::vector<SalvagedRow> rows;
+  sqlite3* raw = nullptr;
+  sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+  DbPtr db(raw);
+  if (!db) return rows;
+  if (scanRows(db.get(), "SELECT key, kind, value FROM kv ORDER BY key", nullptr, rows)) return rows;
+  if (rows.empty()) {
+    scanRows(db.get(), "SELECT key, kind, value FROM kv ORDER BY key DESC", nullptr, rows);
+  } else {
+    const std::string last = rows.back().key;
+    scanRows(db.get(), "SELECT key, kind, value FROM kv WHERE key > ?1 ORDER BY key DESC", &last, rows);
+  }
+  return rows;
+}
+
+/// Copies salvaged rows into the fresh store file in one transaction; rows the table's own checks
+/// refuse are left out. Returns how many it kept.
+std::size_t keepSalvagedRows(sqlite3* db, const std::vector<SalvagedRow>& rows) {
+  if (rows.empty() || execute(db, "BEGIN IMMEDIATE")) return 0;
+  Problem problem;
+  StatementPtr insert = prepare(db, "INSERT OR IGNORE INTO kv (key, kind, value) VALUES (?1, ?2, ?3)", problem);
+  std::size_t kept = 0;
+  for (const SalvagedRow& row : rows) {
+    if (!insert) break;
+    StatementUse use(insert.get());
+    sqlite3_bind_text(use.get(), 1, row.key.c_str(), static_cast<int>(row.key.size()), SQLITE_STATIC);
+    sqlite3_bind_text(use.get(), 2, row.kind.c_str(), static_cast<int>(row.kind.size()), SQLITE_STATIC);
+    sqlite3_bind_value(use.get(), 3, row.value.get());
+    if (sqlite3_step(use.get()) == SQLITE_DONE) kept += static_cast<std::size_t>(sqlite3_changes(db));
+  }
+  if (!insert || execute(db, "COMMIT")) {
+    execute(db, "ROLLBACK");
+    return 0;
+  }
+  return kept;
+}
+
 class SqliteBackend final : public StoreBackend {
  public:
-  SqliteBackend(CheckedDb checked, std::string path, Log log)
-      : db_(std::move(checked.db)), statements_(std::move(checked.statements)), path_(std::move(path)),
-        log_(std::move(log)) {}
+  SqliteBackend(CheckedDb checked, std::string path, Log log, std::string openingNotice)
+      : db_(std::move(checked.db)), statements_(std::move(checked.statements)), readOnly_(checked.readOnly),
+        path_(std::move(path)), log_(std::move(log)), openingNotice_(std::move(openingNotice)) {}
 
   StoredRead read(std::string_view key) const override {
+    if (!statements_.select) return {};
     StatementUse use(statements_.select.get());
     bindKey(use, key);
     int code = sqlite3_step(use.get());
     if (code == SQLITE_DONE) return {};
     if (code != SQLITE_ROW) {
-      reportError("read", key, code);
+      if (log_) {
+        log_(fmt::format("store: cannot read key {:?} in {}: {}", std::string(key), path_, describe(code)));
+      }
       return {};
     }
     const unsigned char* kindText = sqlite3_column_text(use.get(), 0);
@@ -245,7 +393,8 @@ class SqliteBackend final : public StoreBackend {
     return {std::nullopt, fmt::format("a {} value in a row of kind {}", typeName(type), kind)};
   }
 
-  void write(std::string_view key, const StoredValue& value) override {
+  std::string write(std::string_view key, const StoredValue& value) override {
+    if (readOnly_) return "the file is read-only";
     StatementUse use(statements_.upsert.get());
     bindKey(use, key);
     if (const auto* i = std::get_if<std::int64_t>(&value)) {
@@ -255,16 +404,23 @@ class SqliteBackend final : public StoreBackend {
       sqlite3_bind_text(use.get(), 2, "float", -1, SQLITE_STATIC);
       sqlite3_bind_double(use.get(), 3, std::get<double>(value));
     }
-    finish(use, "write", key);
+    return finish(use);
   }
 
-  void remove(std::string_view key) override {
+  std::string remove(std::string_view key) override {
+    if (readOnly_) return "the file is read-only";
     StatementUse use(statements_.remove.get());
     bindKey(use, key);
-    finish(use, "delete", key);
+    return finish(use);
   }
 
   std::string location() const override { return path_; }
+
+  std::string cannotKeepWrites() const override {
+    return readOnly_ ? fmt::format("the save file {} is read-only", path_) : "";
+  }
+
+  std::string openingNotice() const override { return openingNotice_; }
 
  private:
   static void bindKey(const StatementUse& use, std::string_view key) {
@@ -282,53 +438,70 @@ class SqliteBackend final : public StoreBackend {
     }
   }
 
-  void finish(const StatementUse& use, const char* action, std::string_view key) {
+  std::string finish(const StatementUse& use) const {
     int code = sqlite3_step(use.get());
-    if (code != SQLITE_DONE) reportError(action, key, code);
+    return code == SQLITE_DONE ? "" : describe(code);
   }
 
-  void reportError(const char* action, std::string_view key, int code) const {
-    if (log_) {
-      log_(fmt::format("store: cannot {} key {:?} in {}: {} ({})", action, std::string(key), path_,
-                       sqlite3_errmsg(db_.get()), sqlite3_errstr(code)));
-    }
+  std::string describe(int code) const {
+    return fmt::format("{} ({})", sqlite3_errmsg(db_.get()), sqlite3_errstr(code));
   }
 
   DbPtr db_;  // declared first: the statements are finalized before it closes
   Statements statements_;
+  bool readOnly_;
   std::string path_;
   Log log_;
+  std::string openingNotice_;
 };
+
+std::string salvageNotice(std::size_t kept) {
+  if (kept == 0) return "The saved progress was damaged and nothing could be read from it; the game starts over.";
+  return fmt::format("The saved progress was damaged; {} saved value{} could be read and {} kept, the rest starts over.",
+                     kept, kept == 1 ? "" : "s", kept == 1 ? "is" : "are");
+}
+
+/// Moves a damaged file aside, starts a fresh one and copies into it what can still be read.
+std::unique_ptr<StoreBackend> replaceDamaged(const std::string& path, const Problem& problem, const Log& log) {
+  std::string moveError;
+  std::optional<std::string> aside = moveAside(path, moveError);
+  if (!aside) {
+    log(fmt::format("store: {} is not usable ({}) and could not be moved aside ({}); it is left as it is",
+                    path, problem.text, moveError));
+    return nullptr;
+  }
+  CheckedDb fresh = openWaiting(path, false);
+  if (!fresh.db) {
+    log(fmt::format("store: {} is not usable ({}); moved it to {}, but cannot create a new one: {}", path,
+                    problem.text, *aside, fresh.problem.text));
+    return nullptr;
+  }
+  const std::size_t kept = keepSalvagedRows(fresh.db.get(), salvageRows(*aside));
+  log(fmt::format("store: {} is not usable ({}); moved it to {} and started a new store with the {} value{} "
+                  "that could still be read",
+                  path, problem.text, *aside, kept, kept == 1 ? "" : "s"));
+  return std::make_unique<SqliteBackend>(std::move(fresh), path, log, salvageNotice(kept));
+}
 
 }  // namespace
 
 std::unique_ptr<StoreBackend> makeSqliteBackend(const std::string& path, const Log& log) {
-  auto report = [&](const std::string& line) {
+  const Log report = [&](const std::string& line) {
     if (log) log(line);
   };
   if (std::string error = ensureParentFolder(path); !error.empty()) {
     report(fmt::format("store: cannot create {}: {}", path, error));
     return nullptr;
   }
-  CheckedDb checked = openChecked(path);
-  if (checked.db) return std::make_unique<SqliteBackend>(std::move(checked), path, log);
-
+  CheckedDb checked = openWaiting(path, false);
+  if (checked.problem.kind == Problem::Kind::ReadOnly) checked = openWaiting(path, true);
+  if (checked.db) return std::make_unique<SqliteBackend>(std::move(checked), path, log, "");
+  if (checked.problem.kind == Problem::Kind::Damaged) return replaceDamaged(path, checked.problem, report);
   if (!anyFileExists(path)) {
-    report(fmt::format("store: cannot create {}: {}", path, checked.problem));
-    return nullptr;
+    report(fmt::format("store: cannot create {}: {}", path, checked.problem.text));
+  } else {
+    report(fmt::format("store: cannot open {} now ({}); it is left as it is", path, checked.problem.text));
   }
-  std::string moveError;
-  std::optional<std::string> aside = moveAside(path, moveError);
-  if (!aside) {
-    report(fmt::format("store: {} is not usable ({}) and could not be moved aside ({}); it is left as it is",
-                       path, checked.problem, moveError));
-    return nullptr;
-  }
-  report(fmt::format("store: {} is not usable ({}); moved it to {} and started an empty store", path,
-                     checked.problem, *aside));
-  CheckedDb fresh = openChecked(path);
-  if (fresh.db) return std::make_unique<SqliteBackend>(std::move(fresh), path, log);
-  report(fmt::format("store: cannot create {}: {}", path, fresh.problem));
   return nullptr;
 }
 

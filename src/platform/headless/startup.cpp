@@ -35,8 +35,8 @@ std::unique_ptr<KeyValueStore> openProgressStore(const StartupPlan& plan, const 
     error = "no store can be opened in " + folder;
     return nullptr;
   }
-  log("STORE: no store can be opened in " + folder + "; progress of this run will not be kept");
-  return makeMemoryStore(log);
+  // The store itself says, once, that this run's progress lives in memory only.
+  return std::make_unique<KeyValueStore>(makeMemoryBackend("no store can be opened in " + folder), log);
 }
 }  // namespace
 
