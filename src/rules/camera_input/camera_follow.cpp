@@ -67,7 +67,7 @@ void CameraFollow::StartCameraMovement() {
 void CameraFollow::travelEnded(const std::string& destination) {
   if (fb::Trace* t = engine().trace())
     t->record("cameraTravelEnded", {{"object", gameObject().path()}, {"target", destination}});
-  if (GotoNextPoint) advanceLevelFrom(*this);
+  if (GotoNextPoint) advanceTaskList(*this);
 }
 
 void CameraFollow::onUpdate() {

@@ -162,7 +162,7 @@ void PlayerController::PickItem_Method() {
   if (item) recordItem("itemPicked", *item);
   if (zone) zone->setActive(false);
   hideHandButton();
-  advanceLevelFrom(*this);
+  advanceTaskList(*this);
   if (zone) turnToFace(*zone);
 }
 

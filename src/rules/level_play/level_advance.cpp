@@ -3,31 +3,41 @@
 #include "level_play/game_manager.hpp"
 #include "level_play/level_handler.hpp"
 #include "platform/engine.hpp"
+#include "platform/reflect.hpp"
 
 namespace game {
 
 namespace {
+
+fb::Routine advanceOnceRevived() {
+  while (levelAwaitsRevive()) co_await fb::NextFrame();
+  if (LevelHandler* level = LevelHandler::Instance.get()) level->GotoNextPoint();
+}
+
+}  // namespace
 
 bool levelAwaitsRevive() {
   const GameManager* game = GameManager::Instance.get();
   return game && game->awaitsRevive();
 }
 
-void advanceNow(fb::Component& owner) {
-  if (LevelHandler* level = LevelHandler::Instance.get()) level->GotoNextPoint();
-  else owner.engine().log("'" + owner.gameObject().path() + "' finished its step, but no level is running");
+void advanceTaskList(const fb::Component& caller) {
+  LevelHandler* level = LevelHandler::Instance.get();
+  if (!level) {
+    caller.engine().log(describeComponent(caller) + ": no task sequencer to advance; step skipped");
+    return;
+  }
+  if (levelAwaitsRevive()) level->startRoutine(advanceOnceRevived());
+  else level->GotoNextPoint();
 }
 
-fb::Routine advanceAfterRevive(fb::Ref<fb::Component> owner) {
-  while (levelAwaitsRevive()) co_await fb::NextFrame();
-  if (owner) advanceNow(*owner);
+fb::Routine advanceAfterRealtime(fb::Ref<fb::Component> caller, float delay) {
+  co_await fb::WaitRealtime(delay);
+  if (const fb::Component* live = caller.get()) advanceTaskList(*live);
 }
 
-}  // namespace
-
-void advanceLevelFrom(fb::Component& owner) {
-  if (levelAwaitsRevive()) owner.startRoutine(advanceAfterRevive(&owner));
-  else advanceNow(owner);
+std::string describeComponent(const fb::Component& component) {
+  return component.type().name + " '" + component.gameObject().path() + "'";
 }
 
 }  // namespace game

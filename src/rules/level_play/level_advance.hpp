@@ -1,12 +1,26 @@
 #pragma once
-// The advance an interaction makes when its step is done.
+// How a repair interaction ends its step: one advance of the task list, held back while the level
+// has failed and awaits a revive, as the sequencer's own timed steps are.
+#include <string>
+
 #include "platform/object.hpp"
+#include "platform/routine.hpp"
 
 namespace game {
 
-/// `LevelHandler::Instance->GotoNextPoint()` now; while the level has failed, a routine on
-/// `owner` waits for the revive first (as the task list's timed steps do), so a step that ends
-/// then is not lost. Logs when no task sequencer is live.
-void advanceLevelFrom(fb::Component& owner);
+/// Whether the countdown ran out and no revive has happened yet: nothing advances the level then.
+bool levelAwaitsRevive();
+
+/// `LevelHandler::Instance->GotoNextPoint()` now; while the level awaits a revive, on the
+/// sequencer's own object once it is revived (the caller's object may be gone by then). With no
+/// sequencer the step is skipped and `caller` logs it.
+void advanceTaskList(const fb::Component& caller);
+
+/// The interactions' `NextPoint_Delay`: waits `delay` s of real time, then `advanceTaskList`.
+/// Ends without an advance when the object it runs on becomes inactive first.
+fb::Routine advanceAfterRealtime(fb::Ref<fb::Component> caller, float delay);
+
+/// "<Type> '<path>'", the start of a component's log lines.
+std::string describeComponent(const fb::Component& component);
 
 }  // namespace game

@@ -7,6 +7,7 @@
 #include "interactions/object_rotator.hpp"
 #include "interactions/player_controller.hpp"
 #include "level_play/game_manager.hpp"
+#include "level_play/level_advance.hpp"
 #include "platform/animation.hpp"
 #include "platform/engine.hpp"
 #include "platform/singleton.hpp"
@@ -24,12 +25,6 @@ namespace {
 HudView* hudOnTop() {
   GUIManager* gui = GUIManager::Instance.get();
   return gui ? gui->currentPanelAs<HudView>() : nullptr;
-}
-
-/// Once the countdown has run out nothing advances the level until it is revived.
-bool levelAwaitsRevive() {
-  const GameManager* game = GameManager::Instance.get();
-  return game && game->awaitsRevive();
 }
 
 }  // namespace
