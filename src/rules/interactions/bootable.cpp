@@ -1,0 +1,58 @@
+#include "interactions/bootable.hpp"
+
+#include "interactions/task_advance.hpp"
+#include "platform/engine.hpp"
+
+namespace game {
+
+void Bootable::describe(fb::TypeBuilder<Bootable>& t) {
+  t.FB_FIELD(image_FillBar).FB_FIELD(text_Percentage).FB_FIELD(LCD).FB_FIELD(text_Installation);
+}
+
+void Bootable::onCreate() {
+  if (!image_FillBar || !text_Percentage || !text_Installation)
+    logMissingPart(*this, "Bootable", "needs image_FillBar, text_Percentage and text_Installation; it never boots without them");
+}
+
+void Bootable::onEnable() {
+  traceScreenOpened(*this, "Bootable");
+  startRoutine(Install());
+}
+
+fb::Routine Bootable::Install() {
+  co_await fb::WaitRealtime(1);
+  canInstall = true;
+}
+
+void Bootable::onUpdate() {
+  if (!canInstall || !image_FillBar || !text_Percentage) return;
+  fb::Image& bar = *image_FillBar;
+  bar.setFillAmount(bar.fillAmount() + engine().time().deltaTime() / 5);
+  text_Percentage->text = percentageLabel(bar.fillAmount());
+  progress_.report(bar);
+  if (bar.fillAmount() < 1) return;
+  canInstall = false;
+  traceScreenFinished(*this, "Bootable", "booted");
+  startRoutine(GotoNextPoint(false));
+}
+
+fb::Routine Bootable::GotoNextPoint(bool isLCD_Off) {
+  co_await fb::WaitRealtime(2);
+  if (LCD) LCD->setActive(isLCD_Off);
+  while (levelAwaitsRevive()) co_await fb::NextFrame();
+  advanceLevel();
+}
+
+void Bootable::onDisable() {
+  canInstall = false;
+  if (image_FillBar) {
+    image_FillBar->setFillAmount(0);
+    progress_.report(*image_FillBar);
+  }
+  if (text_Percentage) text_Percentage->text = kResetPercentageLabel;
+  if (text_Installation) text_Installation->gameObject().setActive(true);
+}
+
+FB_REGISTER_COMPONENT(Bootable)
+
+}  // namespace game

@@ -1,0 +1,53 @@
+#include "interactions/swipe_task_button.hpp"
+
+#include "camera_input/qz_swipe_detector.hpp"
+#include "interactions/task_advance.hpp"
+#include "level_play/game_manager.hpp"
+#include "platform/engine.hpp"
+
+namespace game {
+
+namespace {
+
+QZSwipeType swipeOf(SwipeType type) {
+  switch (type) {
+    case SwipeType::UP: return QZSwipeType::Up;
+    case SwipeType::DOWN: return QZSwipeType::Down;
+    case SwipeType::LEFT: return QZSwipeType::Left;
+    case SwipeType::RIGHT: return QZSwipeType::Right;
+  }
+  return QZSwipeType::None;
+}
+
+bool gameHalted() {
+  const GameManager* game = GameManager::Instance.get();
+  return game && game->isPaused;
+}
+
+}  // namespace
+
+void SwipeTaskButton::describe(fb::TypeBuilder<SwipeTaskButton>& t) { t.FB_FIELD(swipeType); }
+
+void SwipeTaskButton::onEnable() {
+  fb::Ref<SwipeTaskButton> self = this;
+  listener_ = QZSwipeDetector::OnSwiped.AddListener([self](QZSwipeType swipe) {
+    SwipeTaskButton* button = self.get();
+    if (!button || swipe != swipeOf(button->swipeType) || gameHalted()) return;
+    button->stopListening();
+    advanceLevel();
+    button->engine().world().destroy(&button->gameObject());
+  });
+}
+
+void SwipeTaskButton::onDisable() { stopListening(); }
+
+void SwipeTaskButton::onDestroy() { stopListening(); }
+
+void SwipeTaskButton::stopListening() {
+  if (listener_) QZSwipeDetector::OnSwiped.RemoveListener(listener_);
+  listener_ = 0;
+}
+
+FB_REGISTER_COMPONENT(SwipeTaskButton)
+
+}  // namespace game
