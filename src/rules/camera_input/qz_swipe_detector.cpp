@@ -16,22 +16,32 @@ bool QZSwipeDetector::masterLock = false;
 
 // --- The event --------------------------------------------------------------------------------
 
-std::uint64_t QZSwipeEvent::AddListener(Listener listener) {
-  listeners_.emplace_back(nextId_, std::move(listener));
+std::uint64_t QZSwipeEvent::AddListener(Listener listener, fb::Component* owner) {
+  listeners_.push_back(Entry{nextId_, std::move(listener), owner != nullptr, owner});
   return nextId_++;
 }
 
 void QZSwipeEvent::RemoveListener(std::uint64_t id) {
-  std::erase_if(listeners_, [id](const auto& entry) { return entry.first == id; });
+  std::erase_if(listeners_, [id](const Entry& entry) { return entry.id == id; });
 }
 
-void QZSwipeEvent::Invoke(QZSwipeType swipe) const {
+void QZSwipeEvent::pruneOrphans() {
+  std::erase_if(listeners_, [](const Entry& entry) { return entry.owned && !entry.owner; });
+}
+
+bool QZSwipeEvent::HasListeners() {
+  pruneOrphans();
+  return !listeners_.empty();
+}
+
+void QZSwipeEvent::Invoke(QZSwipeType swipe) {
+  pruneOrphans();
   std::vector<std::uint64_t> ids;
-  for (const auto& entry : listeners_) ids.push_back(entry.first);
+  for (const Entry& entry : listeners_) ids.push_back(entry.id);
   for (std::uint64_t id : ids) {
-    auto it = std::find_if(listeners_.begin(), listeners_.end(), [id](const auto& entry) { return entry.first == id; });
-    if (it == listeners_.end()) continue;
-    Listener listener = it->second;  // a copy: the listener may remove itself while it runs
+    auto it = std::find_if(listeners_.begin(), listeners_.end(), [id](const Entry& entry) { return entry.id == id; });
+    if (it == listeners_.end() || (it->owned && !it->owner)) continue;
+    Listener listener = it->listener;  // a copy: the listener may remove itself while it runs
     listener(swipe);
   }
 }

@@ -30,17 +30,26 @@ enum class QZSwipeDetectionType : int {
 };
 
 /// Listeners of a swipe. A listener removed while the swipe is being announced is not called.
+/// A listener added for a component goes when that component is gone, also when its engine
+/// ends without destroy hooks, so a static event keeps no listener of a finished run.
 class QZSwipeEvent {
  public:
   using Listener = std::function<void(QZSwipeType)>;
   /// Returns the id that removes it.
-  std::uint64_t AddListener(Listener listener);
+  std::uint64_t AddListener(Listener listener, fb::Component* owner = nullptr);
   void RemoveListener(std::uint64_t id);
-  bool HasListeners() const { return !listeners_.empty(); }
-  void Invoke(QZSwipeType swipe) const;
+  bool HasListeners();
+  void Invoke(QZSwipeType swipe);
 
  private:
-  std::vector<std::pair<std::uint64_t, Listener>> listeners_;
+  struct Entry {
+    std::uint64_t id;
+    Listener listener;
+    bool owned;
+    fb::Ref<fb::Component> owner;
+  };
+  void pruneOrphans();
+  std::vector<Entry> listeners_;
   std::uint64_t nextId_ = 1;
 };
 

@@ -29,9 +29,8 @@ fb::Routine AndroidAppIInstallation::Installing() {
 void AndroidAppIInstallation::onUpdate() {
   if (!canInstallNow || !image_InstallationFillBar) return;
   fb::Image& bar = *image_InstallationFillBar;
-  bar.setFillAmount(bar.fillAmount() + engine().time().deltaTime() * 0.125f);
-  progress_.report(bar);
-  if (bar.fillAmount() < 1) return;
+  const float fill = bar_.fill(bar, 8);
+  if (fill < 1) return;
   canInstallNow = false;
   complete();
 }

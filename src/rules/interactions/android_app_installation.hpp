@@ -31,7 +31,7 @@ class AndroidAppIInstallation : public fb::Component {
   void complete();
 
   bool canInstallNow = false;
-  ProgressTrace progress_;
+  FillingBar bar_;
 };
 
 }  // namespace game

@@ -27,10 +27,9 @@ fb::Routine Bootable::Install() {
 void Bootable::onUpdate() {
   if (!canInstall || !image_FillBar || !text_Percentage) return;
   fb::Image& bar = *image_FillBar;
-  bar.setFillAmount(bar.fillAmount() + engine().time().deltaTime() / 5);
-  text_Percentage->text = percentageLabel(bar.fillAmount());
-  progress_.report(bar);
-  if (bar.fillAmount() < 1) return;
+  const float fill = bar_.fill(bar, 5);
+  text_Percentage->text = percentageLabel(fill);
+  if (fill < 1) return;
   canInstall = false;
   traceScreenFinished(*this, "Bootable", "booted");
   startRoutine(GotoNextPoint(false));
@@ -45,10 +44,7 @@ fb::Routine Bootable::GotoNextPoint(bool isLCD_Off) {
 
 void Bootable::onDisable() {
   canInstall = false;
-  if (image_FillBar) {
-    image_FillBar->setFillAmount(0);
-    progress_.report(*image_FillBar);
-  }
+  if (image_FillBar) bar_.set(*image_FillBar, 0);
   if (text_Percentage) text_Percentage->text = kResetPercentageLabel;
   if (text_Installation) text_Installation->gameObject().setActive(true);
 }

@@ -34,7 +34,7 @@ class Bootable : public fb::Component {
   fb::Routine GotoNextPoint(bool isLCD_Off);
 
   bool canInstall = false;
-  ProgressTrace progress_;
+  FillingBar bar_;
 };
 
 }  // namespace game

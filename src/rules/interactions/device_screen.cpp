@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/engine.hpp"
@@ -11,14 +12,29 @@ namespace game {
 
 std::string percentageLabel(float fill) { return fmt::format("{:02} %", std::lround(fill * 100.0f)); }
 
-void ProgressTrace::report(const fb::Image& bar) {
+float FillingBar::fill(fb::Image& bar, double secondsToFull) {
+  const double amount = static_cast<double>(bar.engine().time().deltaTime()) / secondsToFull;
+  if (static_cast<float>(sum_) != bar.fillAmount()) sum_ = bar.fillAmount();
+  sum_ = std::clamp(sum_ + amount, 0.0, 1.0);
+  bar.setFillAmount(static_cast<float>(sum_));
+  report(bar);
+  return bar.fillAmount();
+}
+
+void FillingBar::set(fb::Image& bar, float fill) {
+  bar.setFillAmount(fill);
+  sum_ = bar.fillAmount();
+  report(bar);
+}
+
+void FillingBar::report(const fb::Image& bar) {
   fb::Engine& engine = bar.engine();
   const std::int64_t frame = engine.time().frameCount();
-  if (bar.fillAmount() == last_ || frame == frame_) return;
-  last_ = bar.fillAmount();
-  frame_ = frame;
+  if (bar.fillAmount() == reported_ || frame == reportedFrame_) return;
+  reported_ = bar.fillAmount();
+  reportedFrame_ = frame;
   if (fb::Trace* t = engine.trace())
-    t->record("progress", {{"object", bar.gameObject().path()}, {"value", double{last_}}});
+    t->record("progress", {{"object", bar.gameObject().path()}, {"value", double{reported_}}});
 }
 
 void traceScreenOpened(const fb::Component& component, const char* screen) {

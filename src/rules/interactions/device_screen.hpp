@@ -18,15 +18,22 @@ std::string percentageLabel(float fill);
 /// What a reset bar's label reads: "0%", without the space.
 inline constexpr const char* kResetPercentageLabel = "0%";
 
-/// Records a bar's fill in the trace (`progress`) when it changed since the last report; a bar
-/// reports at most once a frame, the value it reached first in that frame being kept.
-class ProgressTrace {
+/// A bar filled by frame time. It sums in double, so a bar that fills in 5 s is full in the
+/// frame whose clock reads 5 s, not a frame later for a float's rounding. Every change is
+/// recorded in the trace (`progress`), at most once a frame.
+class FillingBar {
  public:
-  void report(const fb::Image& bar);
+  /// Adds this frame's share of a bar that fills in `secondsToFull` of scaled time (so nothing at
+  /// time scale 0), kept within 0..1; returns the new fill.
+  float fill(fb::Image& bar, double secondsToFull);
+  /// Sets the fill outright (a reset).
+  void set(fb::Image& bar, float fill);
 
  private:
-  float last_ = -1;
-  std::int64_t frame_ = -1;
+  void report(const fb::Image& bar);
+  double sum_ = 0;  // the fill as summed here; taken from the bar again when another changed it
+  float reported_ = -1;
+  std::int64_t reportedFrame_ = -1;
 };
 
 /// `deviceScreenOpened`: the screen of `component`'s object became active; `screen` says which.

@@ -28,11 +28,9 @@ fb::Routine ExtractingFile::Install() {
 void ExtractingFile::onUpdate() {
   if (!canInstall || !image_FillBar || !text_Percentage) return;
   fb::Image& bar = *image_FillBar;
-  bar.setFillAmount(bar.fillAmount() + engine().time().deltaTime() / 5);
-  const float fill = bar.fillAmount();
+  const float fill = bar_.fill(bar, 5);
   text_Percentage->text = percentageLabel(fill);
   if (text_Status) text_Status->text = fill >= 0.5f ? "Window Installing.... " : "Extracting Files.... ";
-  progress_.report(bar);
   if (fill < 1) return;
   canInstall = false;
   traceScreenFinished(*this, "ExtractingFile", "extracted");

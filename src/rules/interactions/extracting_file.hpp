@@ -33,7 +33,7 @@ class ExtractingFile : public fb::Component {
   fb::Routine finishAfterShrink();
 
   bool canInstall = false;
-  ProgressTrace progress_;
+  FillingBar bar_;
 };
 
 }  // namespace game

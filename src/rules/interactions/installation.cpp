@@ -51,10 +51,8 @@ void Installation::onUpdate() {
 
 void Installation::fillStep() {
   fb::Image& bar = *image_FillBar;
-  bar.setFillAmount(bar.fillAmount() + engine().time().deltaTime() / 5);
-  const float fill = bar.fillAmount();
+  const float fill = bar_.fill(bar, 5);
   text_Percentage->text = percentageLabel(fill);
-  progress_.report(bar);
   switch (currentInstallScreen) {
     case InstallScreen::InstallSoftware:
       if (isHD_Demage) {
@@ -117,9 +115,8 @@ fb::Routine Installation::GotoNextPoint(bool isLCD_Off) {
 void Installation::resetBar() {
   canInstall = false;
   if (!image_FillBar || !text_Percentage) return;
-  image_FillBar->setFillAmount(0);
+  bar_.set(*image_FillBar, 0);
   text_Percentage->text = kResetPercentageLabel;
-  progress_.report(*image_FillBar);
 }
 
 void Installation::Disable() {

@@ -65,7 +65,7 @@ class Installation : public fb::Component {
 
   bool canInstall = false;
   bool isHD_Demage = true;  // the first software install fails at 40 %
-  ProgressTrace progress_;
+  FillingBar bar_;
 };
 
 }  // namespace game

@@ -29,14 +29,14 @@ bool gameHalted() {
 void SwipeTaskButton::describe(fb::TypeBuilder<SwipeTaskButton>& t) { t.FB_FIELD(swipeType); }
 
 void SwipeTaskButton::onEnable() {
-  fb::Ref<SwipeTaskButton> self = this;
-  listener_ = QZSwipeDetector::OnSwiped.AddListener([self](QZSwipeType swipe) {
-    SwipeTaskButton* button = self.get();
-    if (!button || swipe != swipeOf(button->swipeType) || gameHalted()) return;
-    button->stopListening();
-    advanceLevel();
-    button->engine().world().destroy(&button->gameObject());
-  });
+  listener_ = QZSwipeDetector::OnSwiped.AddListener([this](QZSwipeType swipe) { swiped(swipe); }, this);
+}
+
+void SwipeTaskButton::swiped(QZSwipeType swipe) {
+  if (swipe != swipeOf(swipeType) || gameHalted()) return;
+  stopListening();
+  advanceLevel();
+  engine().world().destroy(&gameObject());
 }
 
 void SwipeTaskButton::onDisable() { stopListening(); }

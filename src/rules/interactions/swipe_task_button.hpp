@@ -3,6 +3,7 @@
 // starts (`GameManager::Show_SwipeButton`); the right swipe finishes the task.
 #include <cstdint>
 
+#include "camera_input/qz_swipe_detector.hpp"
 #include "level_play/level_records.hpp"
 #include "platform/object.hpp"
 #include "platform/reflect.hpp"
@@ -25,6 +26,7 @@ class SwipeTaskButton : public fb::Component {
   void onDestroy() override;
 
  private:
+  void swiped(QZSwipeType swipe);
   void stopListening();
   std::uint64_t listener_ = 0;
 };
