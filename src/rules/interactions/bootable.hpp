@@ -11,7 +11,7 @@ namespace game {
 /// On a screen panel a task activates: 1 s of real time later the bar fills in 5 s of scaled
 /// time with its percentage label; when full, 2 s of real time later `LCD` goes off and the
 /// level advances (after a revive, if it has failed meanwhile). Hiding the panel resets the bar
-/// to 0 ("0%") and shows `text_Installation` again.
+/// to 0 ("0%") and shows `text_Installation` again. Without its bar or its label it never fills.
 class Bootable : public fb::Component {
   FB_COMPONENT(Bootable)
  public:
