@@ -194,10 +194,10 @@ TEST_F(DragPartsTest, BlowerFillsOverTenSecondsOfScaledBlowingAndThenAdvances) {
   EXPECT_FALSE(active("BlowerParticle"));
   EXPECT_FALSE(sound->isPlaying());
   const std::string fillAtRelease = text("Canvas/BlowerText");
-  const int progressLines = traceCount(trace(), "blowerProgress");
+  const int progressLines = traceCount(trace(), "progress");
   stepSeconds(2);
   EXPECT_EQ(text("Canvas/BlowerText"), fillAtRelease) << "released, the bar stands";
-  EXPECT_EQ(traceCount(trace(), "blowerProgress"), progressLines);
+  EXPECT_EQ(traceCount(trace(), "progress"), progressLines);
 
   setTimeScale(time(), TimeScale::Frozen);
   grab("Blower");
@@ -212,13 +212,7 @@ TEST_F(DragPartsTest, BlowerFillsOverTenSecondsOfScaledBlowingAndThenAdvances) {
   EXPECT_FALSE(active("Blower")) << "the full blower is deactivated";
   EXPECT_EQ(text("Canvas/BlowerText"), "100 %");
   EXPECT_EQ(advances(), 1);
-  EXPECT_EQ(traceCount(trace(), "blowerProgress", "\"fill\":1"), 1);
-}
-
-TEST(PercentageFormat, TwoDigitsAtLeastRoundedWithASpaceBeforeTheSign) {
-  const std::vector<std::pair<float, std::string>> cases = {
-      {0, "00 %"}, {0.05f, "05 %"}, {0.126f, "13 %"}, {0.5f, "50 %"}, {0.995f, "100 %"}, {1, "100 %"}};
-  for (const auto& [fill, shown] : cases) EXPECT_EQ(formatPercentage(fill), shown) << fill;
+  EXPECT_EQ(traceCount(trace(), "progress", "\"value\":1"), 1);
 }
 
 TEST_F(DragPartsTest, HardDriveFollowsFromItsPressAndIsSeatedOnItsTarget) {

@@ -34,10 +34,6 @@ bool movesToLerpTarget(DragableObject kind) {
 
 }  // namespace
 
-std::string formatPercentage(float fill) {
-  return fmt::format("{:02d} %", std::lround(static_cast<double>(fill) * 100));
-}
-
 void DragObject::describe(fb::TypeBuilder<DragObject>& t) {
   t.FB_FIELD(currentDragObject)
       .FB_FIELD(images_DragObject)
@@ -88,7 +84,6 @@ void DragObject::onEnable() {
 void DragObject::onStart() {
   startPosition = transform().localPosition;
   objectRotation = transform().localRotation;
-  if (fb::Image* bar = image_AirBlowerProgress.get()) blownFill_ = bar->fillAmount();
 }
 
 void DragObject::onUpdate() {
@@ -259,13 +254,8 @@ void DragObject::onTriggerBegin(fb::GameObject& other) {
 void DragObject::blowFrame() {
   fb::Image* bar = image_AirBlowerProgress.get();
   if (!bar) return;
-  const double before = blownFill_;
-  blownFill_ = std::min(1.0, blownFill_ + engine().time().deltaTime() / kBlowSecondsToFill);
-  const bool full = blownFill_ >= 1 - fb::kClockTolerance / kBlowSecondsToFill;
-  if (full) blownFill_ = 1;
-  bar->setFillAmount(static_cast<float>(blownFill_));
-  if (text_Percentage) text_Percentage->text = formatPercentage(bar->fillAmount());
-  if (blownFill_ != before) traceBlowerFill(bar->fillAmount());
+  const bool full = blowerBar_.fill(*bar, kBlowSecondsToFill) >= 1;
+  if (text_Percentage) text_Percentage->text = percentageLabel(bar->fillAmount());
   if (!full) return;
   isBlowerDraged = false;
   advanceTaskList(*this);
@@ -277,11 +267,6 @@ void DragObject::stopBlowing() {
   if (blowerParticle) blowerParticle->setActive(false);
   if (fb::AudioSource* source = getComponent<fb::AudioSource>()) source->stop();
   if (fb::Trace* t = engine().trace()) t->record("blowing", {{"object", gameObject().path()}, {"on", false}});
-}
-
-void DragObject::traceBlowerFill(float fill) {
-  if (fb::Trace* t = engine().trace())
-    t->record("blowerProgress", {{"object", gameObject().path()}, {"fill", static_cast<double>(fill)}});
 }
 
 // --- Helpers ----------------------------------------------------------------------------------

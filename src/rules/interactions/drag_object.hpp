@@ -9,6 +9,7 @@
 #include "platform/reflect.hpp"
 #include "platform/routine.hpp"
 #include "platform/ui.hpp"
+#include "interactions/device_screen.hpp"
 
 namespace game {
 
@@ -16,7 +17,6 @@ namespace game {
 enum class DragableObject : int { Ram = 0, CPUChip = 1, AirBlower = 2, CPURepairFan = 3, USB = 4, Ipad_LCD = 5, HardDrive = 6 };
 
 /// "00" of fill × 100 (rounded, halves away from zero) followed by " %": 0.05 gives "05 %".
-std::string formatPercentage(float fill);
 
 /// One part on the part's scene object, which carries a box collider (the pointer's target, and
 /// the part's side of the "Target" contact); a blower also carries an audio source.
@@ -86,10 +86,9 @@ class DragObject : public fb::Component {
   void hideHint(int index);
   void showHint(int index);
   void playPick();
-  void traceBlowerFill(float fill);
 
   bool finalMoveBegun_ = false;  // once per part: each completed move would advance again
-  double blownFill_ = 0;         // the bar's fill summed in double, so ten seconds fill it exactly
+  FillingBar blowerBar_;
 };
 
 }  // namespace game
