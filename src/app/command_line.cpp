@@ -18,6 +18,8 @@ std::string usage() {
          "  --headless           run without a window on the virtual clock\n"
          "  --content DIR        scene data folder (default: the game's content/)\n"
          "  --scene NAME         start with this scene instead of the first one\n"
+         "  --level MODE:N       start in level N (from 1) of mode pc, laptop or phone, e.g. pc:1;\n"
+         "                       it need not be unlocked, and nothing is saved for choosing it\n"
          "  --script FILE        play an input script (one 'at <seconds> <command>' a line)\n"
          "  --trace FILE         write the run's trace as JSON lines ('-' for standard output)\n"
          "  --seconds S          stop after S seconds of game time\n"
@@ -39,6 +41,7 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string& 
   const std::map<std::string, Setter> withValue = {
       {"--content", [&](const std::string& v) { cl.run.contentDir = v; return !v.empty(); }},
       {"--scene", [&](const std::string& v) { cl.run.scene = v; return !v.empty(); }},
+      {"--level", [&](const std::string& v) { cl.level = v; return !v.empty(); }},
       {"--script", [&](const std::string& v) { cl.run.scriptPath = v; return !v.empty(); }},
       {"--trace", [&](const std::string& v) { cl.run.tracePath = v; return !v.empty(); }},
       {"--data-dir", [&](const std::string& v) { cl.run.dataDir = v; return !v.empty(); }},

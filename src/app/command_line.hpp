@@ -11,6 +11,7 @@ struct CommandLine {
   bool headless = false;
   bool help = false;
   fb::HeadlessOptions run;  // content, scene, script, data dir, seed; trace, seconds, fps
+  std::string level;        // "pc:1": start in that level (checked once the catalogue is loaded)
   int windowWidth = 1280;
   int windowHeight = 720;
   bool fullscreen = false;

@@ -3,6 +3,7 @@
 
 #include "app/command_line.hpp"
 #include "app/desktop_app.hpp"
+#include "app/start_level.hpp"
 #include "platform/headless/headless_runner.hpp"
 
 int main(int argc, char** argv) {
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
     std::cout << app::usage();
     return 0;
   }
+  if (!cl->level.empty()) app::startInLevel(cl->level, cl->run);
   if (cl->headless) return fb::runHeadless(cl->run);
   return app::runDesktop(*cl);
 }

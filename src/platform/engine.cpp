@@ -124,6 +124,7 @@ RenderFrame Engine::buildRenderFrame() const {
   RenderFrame frame;
   collectScene(world_, screenSize_, frame);
   ui_->collect(screenSize_, frame.ui);
+  if (const TouchControlRig* rig = input_->steeringRig()) rig->collect(screenSize_, frame.ui);  // over the UI
   return frame;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/engine.hpp"
+#include "platform/ui.hpp"
 
 namespace fb {
 
@@ -124,6 +125,7 @@ float Input::axis(const std::string& name) const {
   float scripted = scriptedIt != scripted_.end() ? scriptedIt->second : 0.0f;
   float pointerScale = kPointerAxisPerPixel * kReferenceWidth / std::max(screenWidth_, 1.0f);
   Vec2 stick = rig_ ? rig_->stick() : Vec2(0);
+  if ((name == "Horizontal" || name == "Vertical") && !walkAxesOn()) return 0;
   // Keys, stick and scripts add up, but a walk axis never goes past full deflection.
   if (name == "Horizontal") return glm::clamp(keyAxis("d", "right", "a", "left") + stick.x + scripted, -1.0f, 1.0f);
   if (name == "Vertical") return glm::clamp(keyAxis("w", "up", "s", "down") + stick.y + scripted, -1.0f, 1.0f);
@@ -133,48 +135,97 @@ float Input::axis(const std::string& name) const {
   return scripted;
 }
 
+void Input::rigCreated(TouchControlRig& rig) { rigs_.push_back(&rig); }
+
+void Input::rigDestroyed(TouchControlRig& rig) {
+  std::erase(rigs_, &rig);
+  if (rig_ == &rig) rig_ = nullptr;
+}
+
+void Input::rigEnabled(TouchControlRig& rig) { rig_ = &rig; }
+
+// Another rig still enabled takes over: the newest one.
+void Input::rigDisabled(TouchControlRig& rig) {
+  if (rig_ != &rig) return;
+  rig_ = nullptr;
+  for (TouchControlRig* other : rigs_)
+    if (other != &rig && other->isActiveAndEnabled()) rig_ = other;
+}
+
 // --- TouchControlRig --------------------------------------------------------------------------
 
 void TouchControlRig::describe(TypeBuilder<TouchControlRig>& t) {
   t.FB_FIELD(areaMin);
   t.FB_FIELD(areaMax);
   t.FB_FIELD(radius);
+  t.FB_FIELD(knobRadius);
+  t.FB_FIELD(baseSprite);
+  t.FB_FIELD(knobSprite);
+  t.FB_FIELD(baseColor);
+  t.FB_FIELD(knobColor);
 }
 
-void TouchControlRig::onEnable() { engine().input().setRig(this); }
+void TouchControlRig::onCreate() { engine().input().rigCreated(*this); }
+void TouchControlRig::onDestroy() { engine().input().rigDestroyed(*this); }
+void TouchControlRig::onEnable() { engine().input().rigEnabled(*this); }
 
 void TouchControlRig::onDisable() {
   release();
-  Input& input = engine().input();
-  if (input.rig_ == this) input.setRig(nullptr);  // another rig may have taken over meanwhile
+  engine().input().rigDisabled(*this);
 }
 
 void TouchControlRig::release() {
-  dragging_ = false;
+  fingerId_ = -1;
   stick_ = Vec2(0);
+}
+
+float TouchControlRig::pixels(float referencePixels, Vec2 screen) const {
+  return std::max(referencePixels * screen.x / kReferenceWidth, 1.0f);
+}
+
+// A press on a UI element (a button over the left half, say) belongs to the UI, never to the stick.
+bool TouchControlRig::startsStick(Vec2 point, Vec2 screen) const {
+  if (screen.x <= 0 || screen.y <= 0) return false;
+  Vec2 fraction = point / screen;
+  bool inside = glm::all(glm::greaterThanEqual(fraction, areaMin)) && glm::all(glm::lessThanEqual(fraction, areaMax));
+  return inside && !engine().ui().hit(point, screen);
 }
 
 void TouchControlRig::onUpdate() {
   const Input& input = engine().input();
   Vec2 screen = engine().screenSize();
-  Vec2 point = input.pointerPosition();
-  if (!dragging_ && input.pointerWentDown() && screen.x > 0 && screen.y > 0) {
-    Vec2 fraction = point / screen;
-    bool inside = glm::all(glm::greaterThanEqual(fraction, areaMin)) && glm::all(glm::lessThanEqual(fraction, areaMax));
-    if (inside) {
-      dragging_ = true;
-      origin_ = point;
+  for (int i = 0; !active() && i < input.touchCount(); ++i) {
+    const Touch& touch = input.touch(i);
+    if (touch.phase == TouchPhase::Began && startsStick(touch.position, screen)) {
+      fingerId_ = touch.fingerId;
+      origin_ = touch.position;
     }
   }
-  if (!dragging_) return;
-  if (!input.pointerHeld()) {
+  if (!active()) return;
+  const Touch* steering = nullptr;
+  for (int i = 0; i < input.touchCount(); ++i)
+    if (input.touch(i).fingerId == fingerId_) steering = &input.touch(i);
+  if (!steering || steering->phase == TouchPhase::Ended || steering->phase == TouchPhase::Canceled) {
     release();
     return;
   }
-  float radiusPixels = std::max(radius * screen.x / kReferenceWidth, 1.0f);
-  Vec2 deflection = (point - origin_) / radiusPixels;
+  Vec2 deflection = (steering->position - origin_) / pixels(radius, screen);
   float length = glm::length(deflection);
   stick_ = length > 1 ? deflection / length : deflection;
+}
+
+void TouchControlRig::collect(Vec2 screen, std::vector<UiDraw>& out) const {
+  if (!active()) return;
+  auto disc = [&](Vec2 centre, float radiusPixels, const std::shared_ptr<const Sprite>& sprite, Color color) {
+    UiDraw draw;
+    draw.rect = {centre - Vec2(radiusPixels), centre + Vec2(radiusPixels)};
+    draw.sprite = sprite;
+    draw.color = color;
+    out.push_back(std::move(draw));
+  };
+  float baseRadius = pixels(radius, screen);
+  disc(origin_, baseRadius, baseSprite, baseColor);
+  disc(origin_ + stick_ * baseRadius, pixels(knobRadius, screen), knobSprite, knobColor);
 }
 
 FB_REGISTER_COMPONENT(TouchControlRig)

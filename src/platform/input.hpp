@@ -2,6 +2,7 @@
 // Input as the game reads it: the primary pointer, touches, keys and virtual axes, plus the
 // on-screen touch-control rig of the walking phase.
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "platform/math.hpp"
 #include "platform/object.hpp"
 #include "platform/reflect.hpp"
+#include "platform/render_frame.hpp"
 
 namespace fb {
 
@@ -46,9 +48,10 @@ class Input {
   bool keyDown(const std::string& name) const { return keysDown_.count(name) > 0; }
   bool keyUp(const std::string& name) const { return keysUp_.count(name) > 0; }
 
-  /// "Horizontal", "Vertical" (keys WASD and arrows, the rig's joystick, scripted values),
-  /// "Mouse X", "Mouse Y" (pointer movement this frame, in tenths of a pixel at 1280 wide),
-  /// "Mouse ScrollWheel" (wheel steps this frame). Unknown names read 0.
+  /// "Horizontal", "Vertical" (keys WASD and arrows, the rig's joystick, scripted values; all
+  /// read 0 while the world has a touch-control rig and none is enabled), "Mouse X", "Mouse Y"
+  /// (pointer movement this frame, in tenths of a pixel at 1280 wide), "Mouse ScrollWheel"
+  /// (wheel steps this frame). Unknown names read 0.
   float axis(const std::string& name) const;
   /// Sets an axis to a value until set again (input scripts, bots).
   void setAxis(const std::string& name, float value) { scripted_[name] = value; }
@@ -56,7 +59,8 @@ class Input {
   bool focused() const { return focused_; }
   bool quitRequested() const { return quit_; }
 
-  void setRig(TouchControlRig* rig) { rig_ = rig; }
+  /// The enabled rig that steers the walk axes (the last one enabled), or null.
+  const TouchControlRig* steeringRig() const { return rig_; }
   /// Pointer axes are scaled to the screen's width; the engine keeps it current.
   void setScreenWidth(float width) { screenWidth_ = width; }
 
@@ -78,6 +82,11 @@ class Input {
   Finger* finger(int id);
   void buildTouches();
   float keyAxis(const char* positiveA, const char* positiveB, const char* negativeA, const char* negativeB) const;
+  void rigCreated(TouchControlRig& rig);
+  void rigDestroyed(TouchControlRig& rig);
+  void rigEnabled(TouchControlRig& rig);
+  void rigDisabled(TouchControlRig& rig);
+  bool walkAxesOn() const { return rigs_.empty() || rig_; }
 
   Vec2 pointer_{0, 0}, previousPointer_{0, 0};
   bool wentDown_ = false, held_ = false, wentUp_ = false;
@@ -89,29 +98,44 @@ class Input {
   float scroll_ = 0;
   bool focused_ = true;
   bool quit_ = false;
+  std::vector<TouchControlRig*> rigs_;  // created and not yet destroyed, oldest first
   TouchControlRig* rig_ = nullptr;
 };
 
-/// The on-screen joystick of the walking phase. While enabled, a press inside its area (the
-/// lower-left part of the screen by default) steers "Horizontal" and "Vertical".
+/// The on-screen joystick of the walking phase. While enabled, a finger (or the mouse) that
+/// comes down inside its area (the left half of the screen by default) and not on a UI element
+/// places the stick there and steers "Horizontal" and "Vertical" until it lifts; the stick is
+/// drawn (base and knob) while it is held. Disabled, it lets go, hides, and the walk axes read 0.
 class TouchControlRig : public Component {
   FB_COMPONENT(TouchControlRig)
  public:
   Vec2 areaMin{0, 0};        // fractions of the screen
-  Vec2 areaMax{0.4f, 0.6f};
-  float radius = 90;         // pixels at 1280 wide for a full deflection
+  Vec2 areaMax{0.5f, 1};
+  float radius = 90;         // pixels at 1280 wide for a full deflection; also the base's radius
+  float knobRadius = 40;     // pixels at 1280 wide
+  std::shared_ptr<const Sprite> baseSprite;  // null: a plain square
+  std::shared_ptr<const Sprite> knobSprite;
+  Color baseColor{1, 1, 1, 0.35f};
+  Color knobColor{1, 1, 1, 0.8f};
   static void describe(TypeBuilder<TouchControlRig>& t);
 
   Vec2 stick() const { return stick_; }
-  bool active() const { return dragging_; }
+  bool active() const { return fingerId_ >= 0; }
   Vec2 stickOrigin() const { return origin_; }
+  /// Appends the base and the knob while the stick is held.
+  void collect(Vec2 screen, std::vector<UiDraw>& out) const;
+
+  void onCreate() override;
+  void onDestroy() override;
   void onEnable() override;
   void onDisable() override;
   void onUpdate() override;
 
  private:
-  bool dragging_ = false;
+  bool startsStick(Vec2 point, Vec2 screen) const;
+  float pixels(float referencePixels, Vec2 screen) const;
   void release();
+  int fingerId_ = -1;  // the touch steering the stick, -1 when none
   Vec2 origin_{0, 0};
   Vec2 stick_{0, 0};
 };

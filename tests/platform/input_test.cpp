@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "platform/input.hpp"
+#include "platform/render_frame.hpp"
+#include "platform/ui.hpp"
 #include "platform/world.hpp"
 #include "support/engine_fixture.hpp"
 
@@ -279,13 +281,6 @@ TEST_F(TouchRigTest, PressInsideItsAreaSteersTheWalkAxes) {
   EXPECT_FLOAT_EQ(input().axis("Vertical"), 0);
 }
 
-TEST_F(TouchRigTest, PressOutsideItsAreaIsIgnored) {
-  step(1.0 / 60, {at(Kind::PointerDown, {1000, 200})});  // right half of the screen
-  step(1.0 / 60, {at(Kind::PointerMove, {900, 200})});
-  EXPECT_FALSE(rig->active());
-  EXPECT_FLOAT_EQ(input().axis("Horizontal"), 0);
-}
-
 TEST_F(TouchRigTest, RadiusScalesWithTheScreen) {
   engine().setScreenSize({2560, 1440});
   step(1.0 / 60, {at(Kind::PointerDown, {400, 400})});
@@ -303,6 +298,116 @@ TEST_F(TouchRigTest, DisabledRigNoLongerSteers) {
   world().destroy(&rig->gameObject());
   step(1.0 / 60, {at(Kind::PointerMove, {250, 200})});
   EXPECT_FLOAT_EQ(input().axis("Horizontal"), 0);
+}
+
+// The rig in a scene with a button over its half of the screen (1280x720; the button's centre is
+// at (100, 100)) and a text in the middle.
+class RigSceneTest : public InputEngineTest {
+ protected:
+  RigSceneTest() {
+    loadFixtureScene("RUN_Rig");
+    rig = object("Rig")->getComponent<TouchControlRig>();
+    object("Canvas/Jump")->getComponent<Button>()->onClick.addListener([this] { ++jumps; });
+    step();
+  }
+  int uiDrawCount() { return static_cast<int>(engine().buildRenderFrame().ui.size()); }
+  TouchControlRig* rig = nullptr;
+  int jumps = 0;
+};
+
+TEST_F(RigSceneTest, TouchesAndKeysSetTheWalkAxes) {
+  struct Frame {
+    std::vector<InputEvent> events;
+    float horizontal, vertical;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Frame> frames;
+  } cases[] = {
+      {"a finger on the left half, dragged up and right",
+       {{{at(Kind::TouchBegin, {300, 300}, 4)}, 0, 0},
+        {{at(Kind::TouchMove, {345, 345}, 4)}, 0.5f, 0.5f},
+        {{at(Kind::TouchMove, {300, 120}, 4)}, 0, -1},
+        {{at(Kind::TouchEnd, {300, 120}, 4)}, 0, 0}}},
+      {"a finger on the right half does not start the stick",
+       {{{at(Kind::TouchBegin, {900, 300}, 1)}, 0, 0}, {{at(Kind::TouchMove, {990, 300}, 1)}, 0, 0}}},
+      {"a finger that began on the right and slides left still does not",
+       {{{at(Kind::TouchBegin, {700, 300}, 1)}, 0, 0}, {{at(Kind::TouchMove, {300, 300}, 1)}, 0, 0},
+        {{at(Kind::TouchMove, {390, 300}, 1)}, 0, 0}}},
+      {"the stick follows its own finger, not a second one",
+       {{{at(Kind::TouchBegin, {300, 300}, 1)}, 0, 0},
+        {{at(Kind::TouchBegin, {200, 300}, 2), at(Kind::TouchMove, {255, 300}, 2)}, 0, 0},
+        {{at(Kind::TouchMove, {255, 300}, 1)}, -0.5f, 0},
+        {{at(Kind::TouchEnd, {255, 300}, 2)}, -0.5f, 0}}},
+      {"the mouse drives it as finger 0",
+       {{{at(Kind::PointerDown, {400, 400})}, 0, 0}, {{at(Kind::PointerMove, {400, 445})}, 0, 0.5f}}},
+      {"keys and stick add up to full deflection at most",
+       {{{named(Kind::KeyDown, "d"), at(Kind::TouchBegin, {300, 300}, 1)}, 1, 0},
+        {{at(Kind::TouchMove, {255, 300}, 1), named(Kind::KeyDown, "up")}, 0.5f, 1},
+        {{named(Kind::KeyUp, "d"), named(Kind::KeyDown, "left")}, -1, 1}}},
+  };
+  for (const Case& c : cases) {
+    restart(fixturesDir());
+    loadFixtureScene("RUN_Rig");
+    step();
+    for (std::size_t i = 0; i < c.frames.size(); ++i) {
+      SCOPED_TRACE(testing::Message() << c.name << ", frame " << i);
+      step(1.0 / 60, c.frames[i].events);
+      EXPECT_FLOAT_EQ(input().axis("Horizontal"), c.frames[i].horizontal);
+      EXPECT_FLOAT_EQ(input().axis("Vertical"), c.frames[i].vertical);
+    }
+  }
+}
+
+TEST_F(RigSceneTest, SwitchedOffTheWalkAxesReadZeroWhateverIsHeldAndTheStickHides) {
+  step(1.0 / 60, {at(Kind::TouchBegin, {300, 300}, 1), named(Kind::KeyDown, "w"), named(Kind::Axis, "Horizontal", 0.5f)});
+  step(1.0 / 60, {at(Kind::TouchMove, {390, 300}, 1)});
+  ASSERT_FLOAT_EQ(input().axis("Vertical"), 1);
+  const int drawnWithStick = uiDrawCount();
+  rig->setEnabled(false);
+  step();
+  EXPECT_FLOAT_EQ(input().axis("Horizontal"), 0);
+  EXPECT_FLOAT_EQ(input().axis("Vertical"), 0);
+  EXPECT_EQ(uiDrawCount(), drawnWithStick - 2) << "the base and the knob are gone";
+  step(1.0 / 60, {at(Kind::TouchMove, {300, 390}, 1)});
+  EXPECT_FLOAT_EQ(input().axis("Vertical"), 0);
+  // Switched on again, the keys count at once; the stick waits for a fresh touch.
+  rig->setEnabled(true);
+  step(1.0 / 60, {at(Kind::TouchMove, {300, 300}, 1)});
+  EXPECT_FALSE(rig->active());
+  EXPECT_FLOAT_EQ(input().axis("Vertical"), 1);
+}
+
+TEST_F(RigSceneTest, TheStickIsDrawnWhereTheThumbLandsWithTheKnobAtItsDeflection) {
+  const int drawnAtRest = uiDrawCount();
+  step(1.0 / 60, {at(Kind::TouchBegin, {300, 300}, 1)});
+  step(1.0 / 60, {at(Kind::TouchMove, {345, 300}, 1)});
+  std::vector<UiDraw> ui = engine().buildRenderFrame().ui;
+  ASSERT_EQ(static_cast<int>(ui.size()), drawnAtRest + 2);
+  const UiDraw& base = ui[ui.size() - 2];
+  const UiDraw& knob = ui.back();
+  EXPECT_EQ(base.rect.min, Vec2(210, 210));
+  EXPECT_EQ(base.rect.max, Vec2(390, 390));
+  EXPECT_NE(base.sprite, nullptr);
+  EXPECT_EQ(knob.rect.min, Vec2(345 - 40, 300 - 40));
+  EXPECT_EQ(knob.rect.max, Vec2(345 + 40, 300 + 40));
+  step(1.0 / 60, {at(Kind::TouchEnd, {345, 300}, 1)});
+  EXPECT_EQ(uiDrawCount(), drawnAtRest);
+}
+
+// A tap on a button over the left half presses the button and leaves the stick alone.
+TEST_F(RigSceneTest, APressOnAButtonBelongsToTheUi) {
+  step(1.0 / 60, {at(Kind::PointerDown, {100, 100})});
+  EXPECT_FALSE(rig->active());
+  step(1.0 / 60, {at(Kind::PointerMove, {140, 100})});
+  step(1.0 / 60, {at(Kind::PointerUp, {140, 100})});
+  EXPECT_EQ(jumps, 1);
+  EXPECT_FLOAT_EQ(input().axis("Horizontal"), 0);
+  step(1.0 / 60, {at(Kind::TouchBegin, {100, 100}, 3), at(Kind::TouchMove, {150, 100}, 3)});
+  EXPECT_FALSE(rig->active()) << "a second finger on the button does not start it either";
+  step(1.0 / 60, {at(Kind::TouchEnd, {150, 100}, 3)});
+  step(1.0 / 60, {at(Kind::TouchBegin, {100, 300}, 3)});  // beside the button
+  EXPECT_TRUE(rig->active());
 }
 
 }  // namespace

@@ -68,14 +68,14 @@ TEST(Runner, BadScriptLinesAreRefusedWithTheirLineNumber) {
 }
 
 TEST(Runner, UnknownOrMalformedFlagsPrintTheUsageAndExitWithTwo) {
-  for (const char* args : {"--frobnicate", "--fps", "--fps zero", "--window 12", "--seconds -1", "--frames 3"}) {
+  for (const char* args : {"--frobnicate", "--fps", "--fps zero", "--window 12", "--seconds -1", "--frames 3", "--level"}) {
     RunResult r = run(args);
     EXPECT_EQ(r.status, 2) << args;
     EXPECT_NE(r.output.find("usage: fixbench"), std::string::npos) << args;
   }
   RunResult help = run("--help");
   EXPECT_EQ(help.status, 0);
-  for (const char* flag : {"--headless", "--content", "--scene", "--script", "--trace", "--seconds", "--fps", "--seed",
+  for (const char* flag : {"--headless", "--content", "--scene", "--level", "--script", "--trace", "--seconds", "--fps", "--seed",
                            "--data-dir", "--window", "--fullscreen", "--mute", "--screenshot", "--frames", "--after"})
     EXPECT_NE(help.output.find(flag), std::string::npos) << flag;
 }

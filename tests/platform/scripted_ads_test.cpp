@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -250,6 +252,46 @@ TEST_F(ScriptedAdsTest, ALoadMadeFromAReportWaitsForTheNextDelivery) {
   deliver();
   EXPECT_THAT(listener_.events, ElementsAre("failed Interstitial_Android NoFill", "loaded Interstitial_Android"));
   EXPECT_THAT(sdk_.calls(), ElementsAre("load Interstitial_Android", "load Interstitial_Android"));
+}
+
+TEST_F(ScriptedAdsTest, AnUnaskedReportGoesToTheLatestListenerOfItsKind) {
+  EventLog loader, shower;
+  sdk_.initialize("1", false, false, &listener_);
+  sdk_.load("A", &listener_);
+  sdk_.load("B", &loader);  // the latest load listener
+  sdk_.show("C", &shower);
+  sdk_.show("D", nullptr);  // a show without a listener leaves the latest one
+  deliver();
+  listener_.events.clear();
+  const std::vector<std::string> lines = {"initializationFailed Network", "loaded Rewarded_Android",
+                                          "failedToLoad X Timeout",       "showClicked C",
+                                          "showComplete C Skipped",       "showFailed C Internal"};
+  for (const std::string& line : lines) {
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) words.push_back(w);
+    std::string problem;
+    std::optional<AdsReport> report = parseAdsReport(words, problem);
+    ASSERT_TRUE(report) << line << ": " << problem;
+    EXPECT_EQ(reportLine(*report), line);
+    sdk_.reportUnasked(*report);
+  }
+  EXPECT_THAT(listener_.events, IsEmpty()) << "nothing before the next delivery";
+  deliver();
+  EXPECT_THAT(listener_.events, ElementsAre("initFailed Network"));
+  EXPECT_THAT(loader.events, ElementsAre("loaded Rewarded_Android", "failed X Timeout"));
+  EXPECT_THAT(shower.events, ElementsAre("clicked C", "complete C Skipped", "showFailed C Internal"));
+  EXPECT_EQ(std::vector<std::string>(sdk_.reports().end() - 6, sdk_.reports().end()), lines);
+}
+
+TEST_F(ScriptedAdsTest, AnUnaskedReportToAForgottenListenerIsOnlyRecorded) {
+  sdk_.load("A", &listener_);
+  sdk_.forget(&listener_);
+  sdk_.reportUnasked({AdsReport::Kind::Loaded, "A", AdsErrorKind::Unknown, ShowCompletion::Completed});
+  sdk_.reportUnasked({AdsReport::Kind::ShowStarted, "S", AdsErrorKind::Unknown, ShowCompletion::Completed});
+  deliver();
+  EXPECT_THAT(listener_.events, IsEmpty());
+  EXPECT_THAT(sdk_.reports(), ElementsAre("loaded A", "showStarted S"));
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ int play(Engine& engine, StartupPlan& plan, ScriptedAdsSdk& ads, const HeadlessO
   player.attach();
   const double end = options.seconds ? *options.seconds
                    : plan.scriptPath.empty() ? kDefaultSeconds
-                                             : player.lastStepTime() + kAfterLastStep;
+                                             : player.lastStepEnd() + kAfterLastStep;
   const double dt = 1.0 / options.fps;
   // Whole frames only, so the same options give the same number of frames everywhere.
   const long frames = static_cast<long>(end * options.fps + 1e-6);

@@ -1,34 +1,179 @@
 #include "platform/headless/input_script.hpp"
 
+#include "platform/headless/scripted_ads.hpp"
 #include "platform/text.hpp"
+#include "platform/time.hpp"
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <sstream>
 
 namespace fb {
 
 namespace {
-/// Checks a command's arguments; returns the problem, empty when fine.
-std::string checkArgs(const ScriptStep& s) {
-  static const std::map<std::string, std::size_t> arity = {
-      {"click", 1}, {"press", 2}, {"move", 2}, {"release", 0}, {"tap", 1},
-      {"key", 2},   {"axis", 2},  {"net", 1},  {"ad", 2},      {"dump", 1}};
-  auto it = arity.find(s.command);
-  if (it == arity.end())
-    return "unknown command '" + s.command + "' (commands: click, press, move, release, tap, key, axis, net, ad, dump)";
-  if (s.args.size() != it->second)
-    return "'" + s.command + "' takes " + std::to_string(it->second) + " argument(s), got " + std::to_string(s.args.size());
-  double number = 0;
-  if ((s.command == "press" || s.command == "move") && (!parseNumber(s.args[0], number) || !parseNumber(s.args[1], number)))
-    return "'" + s.command + "' needs two numbers (x y in screen pixels)";
-  if (s.command == "key" && s.args[1] != "down" && s.args[1] != "up") return "'key' needs 'down' or 'up'";
-  if (s.command == "axis" && !parseNumber(s.args[1], number)) return "'axis' needs a number";
-  if (s.command == "net" && s.args[0] != "online" && s.args[0] != "offline") return "'net' needs 'online' or 'offline'";
-  if (s.command == "ad" && s.args[1] != "loaded" && s.args[1] != "failed" && s.args[1] != "completed" &&
-      s.args[1] != "skipped")
-    return "'ad' needs loaded, failed, completed or skipped";
+using Words = std::vector<std::string>;
+/// Checks a step's arguments and fills in what they say; returns the problem, empty when fine.
+using Check = std::function<std::string(ScriptStep&)>;
+
+std::string arityProblem(const ScriptStep& s, std::size_t wanted) {
+  if (s.args.size() == wanted) return {};
+  return "'" + s.command + "' takes " + std::to_string(wanted) + " argument(s), got " + std::to_string(s.args.size());
+}
+
+/// A check for a command with a fixed number of arguments, then its own test of them.
+Check fixed(std::size_t arity, std::function<std::string(const ScriptStep&)> test = {}) {
+  return [arity, test](ScriptStep& s) {
+    std::string problem = arityProblem(s, arity);
+    return problem.empty() && test ? test(s) : problem;
+  };
+}
+
+bool isNumber(const std::string& word) {
+  double ignored = 0;
+  return parseNumber(word, ignored);
+}
+
+bool parsePixelPoint(const std::string& word, Vec2& out) {
+  std::size_t comma = word.find(',');
+  double x = 0, y = 0;
+  if (comma == std::string::npos || !parseNumber(word.substr(0, comma), x) || !parseNumber(word.substr(comma + 1), y))
+    return false;
+  out = Vec2(static_cast<float>(x), static_cast<float>(y));
+  return true;
+}
+
+/// Reads words[begin, end) as points. A word after an "@Path" that is no point of its own
+/// continues the path: object names may hold spaces.
+std::string readPoints(const Words& words, std::size_t begin, std::size_t end, std::vector<ScriptPoint>& out) {
+  for (std::size_t i = begin; i < end; ++i) {
+    const std::string& w = words[i];
+    Vec2 pixels;
+    if (w[0] == '@') {
+      if (w.size() == 1) return "'@' names no object (write @Path/To/Object)";
+      out.push_back({{0, 0}, w.substr(1)});
+    } else if (parsePixelPoint(w, pixels)) {
+      out.push_back({pixels, {}});
+    } else if (!out.empty() && !out.back().object.empty()) {
+      out.back().object += " " + w;
+    } else {
+      return "'" + w + "' is no point (x,y in screen pixels, or @Path/To/Object)";
+    }
+  }
   return {};
+}
+
+std::string readSeconds(const std::string& word, const std::string& after, double& out) {
+  if (parseNumber(word, out) && out > 0) return {};
+  return "'" + word + "' after '" + after + "' is not a length in seconds above 0";
+}
+
+/// "drag FROM TO over S" and "hold POINT for S": points, a keyword, a length.
+Check pointsThenSeconds(std::size_t pointCount, const std::string& keyword, const std::string& syntax) {
+  return [=](ScriptStep& s) -> std::string {
+    const std::size_t n = s.args.size();
+    if (n < pointCount + 2 || s.args[n - 2] != keyword) return "'" + s.command + "' reads '" + syntax + "'";
+    if (std::string problem = readPoints(s.args, 0, n - 2, s.points); !problem.empty()) return problem;
+    if (s.points.size() != pointCount)
+      return "'" + s.command + "' reads '" + syntax + "': " + std::to_string(s.points.size()) + " point(s) given";
+    if (std::string problem = readSeconds(s.args.back(), keyword, s.seconds); !problem.empty()) return problem;
+    s.args.clear();
+    return {};
+  };
+}
+
+std::string checkSwipe(ScriptStep& s) {
+  static const char* syntax = "'swipe' reads 'swipe left|right|up|down [at POINT]'";
+  if (s.args.empty()) return syntax;
+  const std::string& direction = s.args[0];
+  if (direction != "left" && direction != "right" && direction != "up" && direction != "down")
+    return "'" + direction + "' is no swipe direction (left, right, up, down)";
+  if (s.args.size() > 1) {
+    if (s.args[1] != "at" || s.args.size() < 3) return syntax;
+    if (std::string problem = readPoints(s.args, 2, s.args.size(), s.points); !problem.empty()) return problem;
+    if (s.points.size() != 1) return std::string(syntax) + ": " + std::to_string(s.points.size()) + " points given";
+  }
+  s.args = {direction};
+  s.seconds = kSwipeSeconds;
+  return {};
+}
+
+std::string checkKey(ScriptStep& s) {
+  if (s.args.size() == 3 && s.args[1] == "for") {
+    std::string problem = readSeconds(s.args[2], "for", s.seconds);
+    s.args.pop_back();
+    return problem;
+  }
+  if (s.args.size() == 2 && (s.args[1] == "down" || s.args[1] == "up")) return {};
+  return "'key' reads 'key NAME down', 'key NAME up' or 'key NAME for SECONDS'";
+}
+
+std::string checkAd(ScriptStep& s) {
+  if (std::string problem = arityProblem(s, 2); !problem.empty()) return problem;
+  const std::string& o = s.args[1];
+  if (o != "loaded" && o != "failed" && o != "completed" && o != "skipped" && o != "showfailed")
+    return "'ad' needs loaded, failed, completed, skipped or showfailed";
+  return {};
+}
+
+std::string checkAds(ScriptStep& s) {
+  static const char* syntax = "'ads' reads 'ads initfailed [ERROR]' or 'ads report REPORT'";
+  if (s.args.empty()) return syntax;
+  if (s.args[0] == "initfailed") {
+    AdsErrorKind error;
+    if (s.args.size() > 2) return syntax;
+    if (s.args.size() == 2 && !parseAdsError(s.args[1], error))
+      return "'" + s.args[1] + "' is no ads error (" + adsErrorNames() + ")";
+    return {};
+  }
+  if (s.args[0] != "report") return syntax;
+  std::string problem;
+  parseAdsReport(Words(s.args.begin() + 1, s.args.end()), problem);
+  return problem;
+}
+
+const std::map<std::string, Check>& commands() {
+  static const std::map<std::string, Check> table = {
+      {"click", fixed(1)},
+      {"press", fixed(2, [](const ScriptStep& s) {
+         return isNumber(s.args[0]) && isNumber(s.args[1]) ? "" : "'press' needs two numbers (x y in screen pixels)";
+       })},
+      {"move", fixed(2, [](const ScriptStep& s) {
+         return isNumber(s.args[0]) && isNumber(s.args[1]) ? "" : "'move' needs two numbers (x y in screen pixels)";
+       })},
+      {"release", fixed(0)},
+      {"tap", fixed(1)},
+      {"drag", pointsThenSeconds(2, "over", "drag FROM TO over SECONDS")},
+      {"hold", pointsThenSeconds(1, "for", "hold POINT for SECONDS")},
+      {"swipe", checkSwipe},
+      {"key", checkKey},
+      {"axis", fixed(2, [](const ScriptStep& s) { return isNumber(s.args[1]) ? "" : "'axis' needs a number"; })},
+      {"net", fixed(1, [](const ScriptStep& s) {
+         return s.args[0] == "online" || s.args[0] == "offline" ? "" : "'net' needs 'online' or 'offline'";
+       })},
+      {"ad", checkAd},
+      {"ads", checkAds},
+      {"dump", fixed(1)},
+  };
+  return table;
+}
+
+std::string checkStep(ScriptStep& s) {
+  auto it = commands().find(s.command);
+  if (it != commands().end()) return it->second(s);
+  std::string names;
+  for (const auto& [name, check] : commands()) names += (names.empty() ? "" : ", ") + name;
+  return "unknown command '" + s.command + "' (commands: " + names + ")";
+}
+
+bool usesPointer(const ScriptStep& s) {
+  return s.holdsPointer() || s.command == "press" || s.command == "move" || s.command == "release" || s.command == "tap";
+}
+
+std::string seconds(double value) {
+  std::ostringstream out;
+  out << value;
+  return out.str();
 }
 }  // namespace
 
@@ -38,6 +183,7 @@ bool parseInputScript(const std::string& text, const std::string& file, std::vec
   std::string line;
   int number = 0;
   double previous = 0;
+  ScriptStep gesture;  // the latest step that holds the pointer for a while; none while its line is 0
   steps.clear();
   while (std::getline(in, line)) {
     ++number;
@@ -65,7 +211,11 @@ bool parseInputScript(const std::string& text, const std::string& file, std::vec
       for (std::size_t i = 1; i < step.args.size(); ++i) path += " " + step.args[i];
       step.args = {path};
     }
-    if (std::string problem = checkArgs(step); !problem.empty()) return fail(problem);
+    if (std::string problem = checkStep(step); !problem.empty()) return fail(problem);
+    if (gesture.line > 0 && usesPointer(step) && step.at < gesture.end() - kClockTolerance)
+      return fail("'" + step.command + "' at " + tokens[1] + " comes while the '" + gesture.command + "' of line " +
+                  std::to_string(gesture.line) + " still holds the pointer (until " + seconds(gesture.end()) + ")");
+    if (step.holdsPointer()) gesture = step;
     steps.push_back(std::move(step));
   }
   return true;

@@ -1,6 +1,7 @@
 #pragma once
 // Plays an input script into a running engine, frame by frame, through the same input a player
 // uses (pointer events, taps on colliders, button presses).
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,16 +17,38 @@ class ScriptPlayer {
   ScriptPlayer(Engine& engine, std::vector<ScriptStep> steps, std::string file, ScriptedAdsSdk* ads);
   /// Installs itself as the engine's input hook.
   void attach();
-  bool finished() const { return next_ >= steps_.size() && pendingRelease_ == 0; }
-  double lastStepTime() const { return steps_.empty() ? 0 : steps_.back().at; }
+  bool finished() const { return next_ >= steps_.size() && pendingRelease_ == 0 && !gesture_ && heldKeys_.empty(); }
+  /// When the last step lets go of what it holds (the latest `ScriptStep::end`).
+  double lastStepEnd() const;
   /// Whether a step named something that was not there (logged when it ran).
   bool hadErrors() const { return errors_; }
 
  private:
+  /// A drag (from, then each frame along the way, to, released a frame later) or a hold
+  /// (released once its time is up) running on the virtual clock.
+  struct Gesture {
+    bool moves = true;
+    Vec2 from{0, 0}, to{0, 0};
+    double start = 0, seconds = 0;
+    bool arrived = false;
+  };
+  struct HeldKey {
+    std::string name;
+    double until = 0;
+  };
+
   void onFrame(std::vector<InputEvent>& events);
+  bool pointerBusy() const { return gesture_ || pendingRelease_ > 0; }
+  void advanceGesture(double now, std::vector<InputEvent>& events);
+  void releaseKeys(double now, std::vector<InputEvent>& events);
   void run(const ScriptStep& step, std::vector<InputEvent>& events);
   void tap(const ScriptStep& step, std::vector<InputEvent>& events);
+  void startGesture(const ScriptStep& step, std::vector<InputEvent>& events);
+  void key(const ScriptStep& step, std::vector<InputEvent>& events);
+  void ad(const ScriptStep& step);
+  void ads(const ScriptStep& step);
   void dump(const ScriptStep& step);
+  std::optional<Vec2> screenPoint(const ScriptStep& step, const ScriptPoint& point);
   GameObject* object(const ScriptStep& step, const std::string& path);
   void problem(const ScriptStep& step, const std::string& what);
 
@@ -35,6 +58,8 @@ class ScriptPlayer {
   ScriptedAdsSdk* ads_;
   std::size_t next_ = 0;
   int pendingRelease_ = 0;  // frames until a tap's release
+  std::optional<Gesture> gesture_;
+  std::vector<HeldKey> heldKeys_;
   Vec2 pointer_{0, 0};
   bool errors_ = false;
 };

@@ -7,67 +7,168 @@
 namespace fb {
 namespace {
 
+using ReportKind = AdsReport::Kind;
+
 bool answersLoads(ScriptedOutcome outcome) {
   return outcome == ScriptedOutcome::Loaded || outcome == ScriptedOutcome::Failed;
 }
 
 std::string failureMessage(AdsErrorKind error) { return fmt::format("scripted {}", adsErrorName(error)); }
 
+/// Each kind's word and what follows it: a unit, then an error or a completion.
+struct ReportSpelling {
+  ReportKind kind;
+  const char* word;
+  bool unit;
+  enum { Nothing, Error, Completion } detail;
+};
+constexpr ReportSpelling kSpellings[] = {
+    {ReportKind::InitializationComplete, "initializationComplete", false, ReportSpelling::Nothing},
+    {ReportKind::InitializationFailed, "initializationFailed", false, ReportSpelling::Error},
+    {ReportKind::Loaded, "loaded", true, ReportSpelling::Nothing},
+    {ReportKind::FailedToLoad, "failedToLoad", true, ReportSpelling::Error},
+    {ReportKind::ShowStarted, "showStarted", true, ReportSpelling::Nothing},
+    {ReportKind::ShowClicked, "showClicked", true, ReportSpelling::Nothing},
+    {ReportKind::ShowComplete, "showComplete", true, ReportSpelling::Completion},
+    {ReportKind::ShowFailed, "showFailed", true, ReportSpelling::Error},
+};
+constexpr AdsErrorKind kErrors[] = {AdsErrorKind::Unknown,         AdsErrorKind::NotInitialized, AdsErrorKind::NoFill,
+                                    AdsErrorKind::Network,         AdsErrorKind::InvalidArgument, AdsErrorKind::Internal,
+                                    AdsErrorKind::Timeout};
+constexpr ShowCompletion kCompletions[] = {ShowCompletion::Completed, ShowCompletion::Skipped, ShowCompletion::Unknown};
+
+const ReportSpelling& spellingOf(ReportKind kind) {
+  for (const ReportSpelling& s : kSpellings)
+    if (s.kind == kind) return s;
+  return kSpellings[0];
+}
+
+std::string reportWords() {
+  std::string words;
+  for (const ReportSpelling& s : kSpellings) words += std::string(words.empty() ? "" : ", ") + s.word;
+  return words;
+}
+
 }  // namespace
+
+std::string adsErrorNames() {
+  std::string names;
+  for (AdsErrorKind e : kErrors) names += std::string(names.empty() ? "" : ", ") + adsErrorName(e);
+  return names;
+}
+
+bool parseAdsError(const std::string& name, AdsErrorKind& error) {
+  for (AdsErrorKind e : kErrors)
+    if (name == adsErrorName(e)) return error = e, true;
+  return false;
+}
+
+std::string reportLine(const AdsReport& report) {
+  const ReportSpelling& s = spellingOf(report.kind);
+  std::string line = s.word;
+  if (s.unit) line += " " + report.unit;
+  if (s.detail == ReportSpelling::Error) line += std::string(" ") + adsErrorName(report.error);
+  if (s.detail == ReportSpelling::Completion) line += std::string(" ") + showCompletionName(report.completion);
+  return line;
+}
+
+std::optional<AdsReport> parseAdsReport(const std::vector<std::string>& words, std::string& problem) {
+  const ReportSpelling* spelling = nullptr;
+  for (const ReportSpelling& s : kSpellings)
+    if (!words.empty() && words[0] == s.word) spelling = &s;
+  if (!spelling) {
+    problem = "a report is one of " + reportWords();
+    return std::nullopt;
+  }
+  AdsReport report;
+  report.kind = spelling->kind;
+  const std::size_t wanted = 1 + (spelling->unit ? 1 : 0) + (spelling->detail != ReportSpelling::Nothing ? 1 : 0);
+  if (words.size() != wanted) {
+    problem = fmt::format("the report '{}' reads '{}'", spelling->word,
+                          reportLine(AdsReport{spelling->kind, "UNIT", AdsErrorKind::Unknown, ShowCompletion::Completed}));
+    if (spelling->detail == ReportSpelling::Error) problem += " (ERROR: " + adsErrorNames() + ")";
+    return std::nullopt;
+  }
+  if (spelling->unit) report.unit = words[1];
+  const std::string& detail = words.back();
+  if (spelling->detail == ReportSpelling::Error && !parseAdsError(detail, report.error)) {
+    problem = "'" + detail + "' is no ads error (" + adsErrorNames() + ")";
+    return std::nullopt;
+  }
+  if (spelling->detail == ReportSpelling::Completion) {
+    bool known = false;
+    for (ShowCompletion c : kCompletions)
+      if (detail == showCompletionName(c)) report.completion = c, known = true;
+    if (!known) {
+      problem = "'" + detail + "' is no show completion (Completed, Skipped, Unknown)";
+      return std::nullopt;
+    }
+  }
+  return report;
+}
 
 void ScriptedAdsSdk::initialize(const std::string& gameId, bool testMode, bool perPlacementLoad,
                                 AdsInitListener* listener) {
   record(fmt::format("initialize gameId={} test={:d} perPlacement={:d}", gameId, testMode, perPlacementLoad));
-  request(Answers::Always, gameId, AdsListenerId::of(listener), [this, listener](std::optional<Script>) {
+  Listeners to{AdsListenerId::of(listener), listener, nullptr, nullptr};
+  latestInit_ = to;
+  request(Answers::Always, gameId, to.id, [this, to](std::optional<Script>) {
     std::optional<AdsErrorKind> failure = std::exchange(initFailure_, std::nullopt);
-    if (!failure) {
-      queueReport(AdsListenerId::of(listener), "initializationComplete", [listener] {
-        if (listener) listener->onInitializationComplete();
-      });
-      return;
-    }
-    queueReport(AdsListenerId::of(listener), fmt::format("initializationFailed {}", adsErrorName(*failure)),
-                [listener, error = *failure] {
-                  if (listener) listener->onInitializationFailed(error, failureMessage(error));
-                });
+    AdsReport report;
+    report.kind = failure ? ReportKind::InitializationFailed : ReportKind::InitializationComplete;
+    report.error = failure.value_or(AdsErrorKind::Unknown);
+    queue(report, to);
   });
 }
 
 void ScriptedAdsSdk::load(const std::string& unit, AdsLoadListener* listener) {
   record("load " + unit);
-  request(Answers::Loads, unit, AdsListenerId::of(listener), [this, unit, listener](std::optional<Script> script) {
-    if (script->outcome == ScriptedOutcome::Loaded) {
-      queueReport(AdsListenerId::of(listener), "loaded " + unit, [listener, unit] {
-        if (listener) listener->onAdLoaded(unit);
-      });
-      return;
-    }
-    queueReport(AdsListenerId::of(listener), fmt::format("failedToLoad {} {}", unit, adsErrorName(script->error)),
-                [listener, unit, error = script->error] {
-                  if (listener) listener->onAdFailedToLoad(unit, error, failureMessage(error));
-                });
+  Listeners to{AdsListenerId::of(listener), nullptr, listener, nullptr};
+  latestLoad_ = to;
+  request(Answers::Loads, unit, to.id, [this, unit, to](std::optional<Script> script) {
+    bool loaded = script->outcome == ScriptedOutcome::Loaded;
+    queue({loaded ? ReportKind::Loaded : ReportKind::FailedToLoad, unit, script->error, ShowCompletion::Completed}, to);
   });
 }
 
 void ScriptedAdsSdk::show(const std::string& unit, AdsShowListener* listener) {
   record("show " + unit);
-  request(Answers::Shows, unit, AdsListenerId::of(listener), [this, unit, listener](std::optional<Script> script) {
+  Listeners to{AdsListenerId::of(listener), nullptr, nullptr, listener};
+  if (listener) latestShow_ = to;
+  request(Answers::Shows, unit, to.id, [this, unit, to](std::optional<Script> script) {
     if (script->outcome == ScriptedOutcome::ShowFailed) {
-      queueReport(AdsListenerId::of(listener), fmt::format("showFailed {} {}", unit, adsErrorName(script->error)),
-                  [listener, unit, error = script->error] {
-                    if (listener) listener->onShowFailed(unit, error, failureMessage(error));
-                  });
+      queue({ReportKind::ShowFailed, unit, script->error, ShowCompletion::Completed}, to);
       return;
     }
     auto state = script->outcome == ScriptedOutcome::Completed ? ShowCompletion::Completed : ShowCompletion::Skipped;
-    queueReport(AdsListenerId::of(listener), "showStarted " + unit, [listener, unit] {
-      if (listener) listener->onShowStarted(unit);
-    });
-    queueReport(AdsListenerId::of(listener), fmt::format("showComplete {} {}", unit, showCompletionName(state)),
-                [listener, unit, state] {
-                  if (listener) listener->onShowComplete(unit, state);
-                });
+    queue({ReportKind::ShowStarted, unit, AdsErrorKind::Unknown, state}, to);
+    queue({ReportKind::ShowComplete, unit, AdsErrorKind::Unknown, state}, to);
   });
+}
+
+void ScriptedAdsSdk::reportUnasked(const AdsReport& report) {
+  switch (report.kind) {
+    case ReportKind::InitializationComplete: case ReportKind::InitializationFailed: queue(report, latestInit_); break;
+    case ReportKind::Loaded: case ReportKind::FailedToLoad: queue(report, latestLoad_); break;
+    default: queue(report, latestShow_); break;
+  }
+}
+
+void ScriptedAdsSdk::queue(const AdsReport& report, const Listeners& to) {
+  queueReport(to.id, reportLine(report), [report, to] { deliver(report, to); });
+}
+
+void ScriptedAdsSdk::deliver(const AdsReport& r, const Listeners& to) {
+  switch (r.kind) {
+    case ReportKind::InitializationComplete: if (to.init) to.init->onInitializationComplete(); break;
+    case ReportKind::InitializationFailed: if (to.init) to.init->onInitializationFailed(r.error, failureMessage(r.error)); break;
+    case ReportKind::Loaded: if (to.load) to.load->onAdLoaded(r.unit); break;
+    case ReportKind::FailedToLoad: if (to.load) to.load->onAdFailedToLoad(r.unit, r.error, failureMessage(r.error)); break;
+    case ReportKind::ShowStarted: if (to.show) to.show->onShowStarted(r.unit); break;
+    case ReportKind::ShowClicked: if (to.show) to.show->onShowClicked(r.unit); break;
+    case ReportKind::ShowComplete: if (to.show) to.show->onShowComplete(r.unit, r.completion); break;
+    case ReportKind::ShowFailed: if (to.show) to.show->onShowFailed(r.unit, r.error, failureMessage(r.error)); break;
+  }
 }
 
 void ScriptedAdsSdk::setBannerPosition(BannerPosition position) {
@@ -97,6 +198,8 @@ void ScriptedAdsSdk::showBanner(const std::string& unit) { record("showBanner " 
 void ScriptedAdsSdk::hideBanner(bool destroy) { record(fmt::format("hideBanner destroy={:d}", destroy)); }
 
 void ScriptedAdsSdk::forget(const void* listener) {
+  for (Listeners* latest : {&latestInit_, &latestLoad_, &latestShow_})
+    if (latest->id.matches(listener)) *latest = {};
   std::erase_if(requests_, [listener](const Request& r) { return r.listener.matches(listener); });
   std::erase_if(due_, [listener](const Report& r) { return r.listener.matches(listener); });
 }

@@ -12,6 +12,35 @@
 
 namespace fb {
 
+/// One SDK report, as a listener receives it. Its line (`reportLine`) is how the trace's adsReport
+/// lines spell it: "initializationComplete", "initializationFailed ERROR", "loaded UNIT",
+/// "failedToLoad UNIT ERROR", "showStarted UNIT", "showClicked UNIT",
+/// "showComplete UNIT Completed|Skipped|Unknown", "showFailed UNIT ERROR".
+struct AdsReport {
+  enum class Kind {
+    InitializationComplete,
+    InitializationFailed,
+    Loaded,
+    FailedToLoad,
+    ShowStarted,
+    ShowClicked,
+    ShowComplete,
+    ShowFailed
+  };
+  Kind kind = Kind::Loaded;
+  std::string unit;                               // all but the initialization reports
+  AdsErrorKind error = AdsErrorKind::Unknown;     // the failures
+  ShowCompletion completion = ShowCompletion::Completed;  // ShowComplete
+};
+
+std::string reportLine(const AdsReport& report);
+/// Reads a report from the words of its line; nullopt with `problem` saying what is wrong.
+std::optional<AdsReport> parseAdsReport(const std::vector<std::string>& words, std::string& problem);
+/// Reads an error's name ("NoFill"); false when it names none.
+bool parseAdsError(const std::string& name, AdsErrorKind& error);
+/// The error names, for messages: "Unknown, NotInitialized, ...".
+std::string adsErrorNames();
+
 /// The answer a test scripts for the next request of one unit.
 /// Loaded and Failed answer loads and banner loads; Completed, Skipped and ShowFailed answer shows.
 enum class ScriptedOutcome { Loaded, Failed, Completed, Skipped, ShowFailed };
@@ -28,6 +57,8 @@ enum class ScriptedOutcome { Loaded, Failed, Completed, Skipped, ShowFailed };
 /// delivery wait for the next one. Each report is taken off the queue before its listener runs.
 /// `forget` matches the listener pointer as passed or its whole object, so `forget(this)` works
 /// for a class that implements several listener interfaces.
+/// A report no request asked for (`reportUnasked`) goes to the listener of the latest request of
+/// its kind: initialize, load, or a show that passed a listener.
 class ScriptedAdsSdk final : public AdsSdk {
  public:
   using LineHook = std::function<void(const std::string&)>;
@@ -48,6 +79,9 @@ class ScriptedAdsSdk final : public AdsSdk {
   void scriptNext(const std::string& unit, ScriptedOutcome outcome, AdsErrorKind error = AdsErrorKind::NoFill);
   /// The next `initialize` reports failure with `error`.
   void failNextInitialization(AdsErrorKind error) { initFailure_ = error; }
+  /// Queues a report for the next `deliverReports`, as an SDK may send one on its own (a late
+  /// load, a show it started itself); with no listener of its kind it is recorded only.
+  void reportUnasked(const AdsReport& report);
 
   /// Request lines, oldest first ("show Rewarded_Android"); forget and deliverReports are not requests.
   const std::vector<std::string>& calls() const { return calls_; }
@@ -65,6 +99,13 @@ class ScriptedAdsSdk final : public AdsSdk {
   };
   enum class Answers { Always, Loads, Shows, BannerLoads };
   using ListenerId = AdsListenerId;
+  /// Who a report goes to: the listener of its kind, if any.
+  struct Listeners {
+    ListenerId id;
+    AdsInitListener* init = nullptr;
+    AdsLoadListener* load = nullptr;
+    AdsShowListener* show = nullptr;
+  };
   struct Request {
     Answers answers;
     std::string unit;
@@ -82,10 +123,13 @@ class ScriptedAdsSdk final : public AdsSdk {
   void answerReadyRequests();
   bool takeScript(const Request& request, std::optional<Script>& script);
   void queueReport(ListenerId listener, std::string line, std::function<void()> deliver);
+  void queue(const AdsReport& report, const Listeners& to);
+  static void deliver(const AdsReport& report, const Listeners& to);
 
   std::map<std::string, std::deque<Script>> loadScripts_;
   std::map<std::string, std::deque<Script>> showScripts_;
   std::optional<AdsErrorKind> initFailure_;
+  Listeners latestInit_, latestLoad_, latestShow_;  // for reports no request asked for
   std::deque<Request> requests_;
   std::deque<Report> due_;
   std::vector<std::string> calls_;

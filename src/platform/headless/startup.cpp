@@ -71,11 +71,12 @@ std::optional<StartupPlan> planStartup(const StartupOptions& options, ProgressOw
   }
   const bool sceneFlag = !options.scene.empty();
   plan.firstScene = sceneFlag ? options.scene : plan.settings.firstScene;
-  plan.firstSceneSource = sceneFlag ? "chosen by --scene" : "the first scene of " + settingsPath;
+  plan.firstSceneSource = sceneFlag ? "chosen by " + options.sceneSource : "the first scene of " + settingsPath;
   plan.scriptPath = options.scriptPath;
   plan.owner = owner;
   plan.progressFolder = progressFolder(options.dataDir, owner);
   plan.seed = options.seed;
+  plan.afterFirstScene = options.afterFirstScene;
   return plan;
 }
 
@@ -92,7 +93,7 @@ std::unique_ptr<Engine> startEngine(const StartupPlan& plan, FrontEnd frontEnd, 
 
 std::string loadFirstScene(Engine& engine, const StartupPlan& plan) {
   std::string error = engine.scenes().loadSceneNow(plan.firstScene);
-  if (error.empty()) return {};
+  if (error.empty()) return plan.afterFirstScene ? plan.afterFirstScene(engine) : std::string();
   return "cannot start with scene '" + plan.firstScene + "' (" + plan.firstSceneSource + "): " + error;
 }
 

@@ -29,6 +29,10 @@ struct StartupOptions {
   std::string scriptPath;  // empty: no script
   std::string dataDir;     // empty: as ProgressOwner says
   std::uint64_t seed = 1;
+  std::string sceneSource = "--scene";  // the flag that named `scene`, for messages
+  /// Runs once the first scene has loaded, before the first frame: the entry point's own set-up
+  /// of the game (which level to play). A message refuses the run.
+  std::function<std::string(Engine&)> afterFirstScene;
 };
 
 /// Whose progress the store keeps. A player's (the window build): in the user's data folder
@@ -57,6 +61,7 @@ struct StartupPlan {
   ProgressOwner owner = ProgressOwner::Run;
   std::optional<std::string> progressFolder;  // nullopt: a store in memory
   std::uint64_t seed = 1;
+  std::function<std::string(Engine&)> afterFirstScene;
 };
 
 /// Finds the content folder, reads its settings.json and the input script, and chooses the first
@@ -75,8 +80,8 @@ struct FrontEnd {
 /// cannot be opened.
 std::unique_ptr<Engine> startEngine(const StartupPlan& plan, FrontEnd frontEnd, std::string& error);
 
-/// Loads the plan's first scene now. Returns "" or a message naming the scene, where its name came
-/// from and what is wrong with its file.
+/// Loads the plan's first scene now, then runs its `afterFirstScene`. Returns "" or a message naming
+/// the scene, where its name came from and what is wrong with its file, or the set-up's message.
 std::string loadFirstScene(Engine& engine, const StartupPlan& plan);
 
 /// Writes "fixbench: <error>" to standard error; returns 1, the exit status of a refused run.

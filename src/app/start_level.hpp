@@ -1,0 +1,15 @@
+#pragma once
+// `--level MODE:N`: a run that starts in a level, for scripts and designers.
+#include <string>
+
+#include "platform/headless/startup.hpp"
+
+namespace app {
+
+/// Makes the start-up play `value` ("pc:1", "laptop:1", "phone:1"; numbered from 1 as the level
+/// select shows them): the first scene is the game scene unless --scene names another, and once
+/// it has loaded the level is selected and its mode made current, as the level select would,
+/// without writing anything to the store.
+void startInLevel(const std::string& value, fb::StartupOptions& options);
+
+}  // namespace app
