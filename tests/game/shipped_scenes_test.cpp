@@ -45,13 +45,17 @@ class ShippedScenesTest : public fb::test::EngineTest {
     engine().app().setReachability(online ? fb::NetworkReachability::ReachableViaLocalAreaNetwork
                                           : fb::NetworkReachability::NotReachable);
   }
-  /// From the menu into the first PC level, its objective card closed.
-  void startFirstLevel() {
+  /// From the menu through mode and level select into the first PC level, as it loads.
+  void enterFirstLevel() {
     openMenuPastPrivacy();
     press("Canvas/Main/Play");
     press("Canvas/ModeSelect/PC");
     press("Canvas/LevelSelect/LevelScroll/Viewport/Content/Page - 1/0");
     stepSeconds(2.5);
+  }
+  /// The first PC level entered, its objective card closed.
+  void startFirstLevel() {
+    enterFirstLevel();
     stepSeconds(2);
     press("Canvas/HUD/Objective/Close");
   }
@@ -252,11 +256,7 @@ TEST_F(ShippedScenesTest, GoingOfflineOpensTheConnectivityPopupInEitherScene) {
 }
 
 TEST_F(ShippedScenesTest, TheSecondWinAsksForARating) {
-  openMenuPastPrivacy();
-  press("Canvas/Main/Play");
-  press("Canvas/ModeSelect/PC");
-  press("Canvas/LevelSelect/LevelScroll/Viewport/Content/Page - 1/0");
-  stepSeconds(2.5);
+  enterFirstLevel();
   winFirstLevel();
   ASSERT_TRUE(active("Canvas/Win"));
   EXPECT_FALSE(active("Canvas/Rating"));
