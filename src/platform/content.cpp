@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <utility>
 
 #include "platform/engine.hpp"
 #include "platform/json_data.hpp"
@@ -32,6 +33,9 @@ namespace {
 //                 "children": [object, ...]}
 // References are strings: "Root/Child" from the file's top-level objects, "./Child" from the
 // object being read ("." is the object itself), "#id" an object's "id"; "" or null is empty.
+
+// Objects are built, destroyed and searched recursively: a deeper tree is refused before it is built.
+constexpr int kMaxObjectDepth = 64;
 
 const std::set<std::string, std::less<>> kObjectKeys = {"name", "id", "tag", "active", "position", "rotation",
                                                           "scale", "template", "components", "children"};
@@ -103,6 +107,23 @@ class Builder final : public LoadContext {
   }
 
  private:
+  /// While one object is read: its depth, and field paths of its own (restored also when an error unwinds,
+  /// so the parent's field scopes pop what they pushed).
+  struct ObjectScope {
+    explicit ObjectScope(Builder& b)
+        : builder(b), parentObject(b.currentObject_), parentField(std::exchange(b.fieldPath_, {})) {
+      ++builder.depth_;
+    }
+    ~ObjectScope() {
+      --builder.depth_;
+      builder.currentObject_ = parentObject;
+      builder.fieldPath_ = std::move(parentField);
+    }
+    Builder& builder;
+    GameObject* parentObject;
+    std::vector<std::string> parentField;
+  };
+
   struct Pending {
     Component* component;
     GameObject* object;
@@ -152,13 +173,14 @@ class Builder final : public LoadContext {
   /// Builds the object (under `parent` when given, so paths in messages are whole).
   std::unique_ptr<GameObject> build(const DataNode& node, GameObject* parent) {
     if (node.kind() != DataNode::Kind::Object) fail("an object", node);
-    GameObject* previous = currentObject_;
+    if (depth_ == kMaxObjectDepth)
+      error("objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels of \"children\"");
+    ObjectScope scope(*this);
     std::unique_ptr<GameObject> object = makeObject(node);
     GameObject* raw = object.get();
     if (parent) World::appendChild(*parent, std::move(object));
     currentObject_ = raw;
     readObjectKeys(*raw, node);
-    currentObject_ = previous;
     return object;  // empty when it went under `parent`
   }
 
@@ -283,6 +305,7 @@ class Builder final : public LoadContext {
   std::map<std::string, GameObject*> ids_;
   std::vector<Pending> pending_;
   GameObject* currentObject_ = nullptr;
+  int depth_ = 0;
   std::string currentComponent_;
   std::vector<std::string> fieldPath_;
 };

@@ -40,9 +40,38 @@ std::vector<std::string> JsonNode::memberNames() const {
   return names;
 }
 
+namespace {
+/// `j` as JSON until `out` passes `limit`: a value of any size or depth costs about `limit` characters.
+void appendShort(const nlohmann::json& j, std::string& out, std::size_t limit) {
+  if (out.size() > limit) return;
+  const auto replace = nlohmann::json::error_handler_t::replace;
+  if (j.is_string()) {
+    out += nlohmann::json(j.get_ref<const std::string&>().substr(0, limit)).dump(-1, ' ', false, replace);
+    return;
+  }
+  if (!j.is_structured()) {
+    out += j.dump();
+    return;
+  }
+  const bool object = j.is_object();
+  out += object ? '{' : '[';
+  for (auto it = j.begin(); it != j.end() && out.size() <= limit; ++it) {
+    if (it != j.begin()) out += ',';
+    if (object) {
+      appendShort(nlohmann::json(it.key()), out, limit);
+      out += ':';
+    }
+    appendShort(*it, out, limit);
+  }
+  out += object ? '}' : ']';
+}
+}  // namespace
+
 std::string JsonNode::describe() const {
-  std::string text = j_.dump();
-  if (text.size() > 60) text = text.substr(0, 57) + "...";
+  constexpr std::size_t kLimit = 60;
+  std::string text;
+  appendShort(j_, text, kLimit);
+  if (text.size() > kLimit) text = text.substr(0, kLimit - 3) + "...";
   return text;
 }
 
@@ -95,6 +124,29 @@ std::size_t lineAt(const std::string& text, std::size_t byte) {
   return line;
 }
 
+constexpr int kMaxValueDepth = 256;
+
+/// The parser takes any depth, but reading, copying and writing a value recurse: deeper text is refused.
+void requireShallowNesting(const std::string& text, const std::string& where) {
+  int depth = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') ++i;
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxValueDepth)
+        throw ContentError(where + ":" + std::to_string(lineAt(text, i)) + ": lists and objects nest deeper than " +
+                           std::to_string(kMaxValueDepth) + " levels");
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+}
+
 /// Reads a document only to learn where reading stopped: the parser's exception for a number
 /// beyond a double's range carries no position.
 class StopLocator final : public nlohmann::json_sax<nlohmann::json> {
@@ -123,7 +175,9 @@ class StopLocator final : public nlohmann::json_sax<nlohmann::json> {
 
 nlohmann::json parseJson(const std::string& text, const std::string& where) {
   try {
-    return nlohmann::json::parse(text);
+    nlohmann::json j = nlohmann::json::parse(text);
+    requireShallowNesting(text, where);
+    return j;
   } catch (const nlohmann::json::parse_error& e) {
     std::string what = e.what();
     auto pos = what.find("syntax error");

@@ -241,6 +241,68 @@ TEST_F(SceneLoaderTest, ANumberBeyondADoubleIsAContentErrorNamingTheFileAndLine)
   }
 }
 
+/// `levels` objects, each the only child of the one before.
+std::string objectChain(int levels) {
+  std::string text;
+  for (int i = 1; i < levels; ++i) text += R"({"name": "L", "children": [)";
+  text += R"({"name": "L"})";
+  for (int i = 1; i < levels; ++i) text += "]}";
+  return text;
+}
+
+std::string repeated(const std::string& part, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += part;
+  return text;
+}
+
+// Deep nesting overflowed the stack: in building the children and in quoting a deep value in the error.
+TEST_F(SceneLoaderTest, DeepNestingIsRefusedNamingTheFileAndLine) {
+  constexpr int kDeep = 100000;
+  const std::string deepList = repeated("[", kDeep) + repeated("]", kDeep);
+  std::string dir = writeContent(
+      "Deep", {{"scenes/DeepValue.json", "{\"objects\": [{\"name\": \"A\", \"components\": [\n"
+                                         "{\"type\": \"LoaderProbe\", \"numbers\": " + deepList + "}]}]}"},
+               {"scenes/DeepChildren.json", "{\"objects\": [\n" + objectChain(kDeep) + "]}"},
+               {"scenes/Objects64.json", "{\"objects\": [" + objectChain(64) + "]}"},
+               {"scenes/Objects65.json", "{\"objects\": [" + objectChain(65) + "]}"},
+               {"settings.json", "\n\n{\"firstScene\": " + deepList + "}"}});
+  restart(dir);
+  const std::string tooDeep = "lists and objects nest deeper than 256 levels";
+  EXPECT_NE(engine().scenes().loadSceneNow("DeepValue").find("scenes/DeepValue.json:2: " + tooDeep), std::string::npos);
+  EXPECT_NE(engine().scenes().loadSceneNow("DeepChildren").find("scenes/DeepChildren.json:2: " + tooDeep),
+            std::string::npos);
+  EXPECT_EQ(engine().scenes().loadSceneNow("Objects64"), "");
+  const std::string objects65 = engine().scenes().loadSceneNow("Objects65");
+  EXPECT_NE(objects65.find("scenes/Objects65.json: object '" + repeated("L/", 63) + "L', field 'children': "
+                           "objects nest deeper than 64 levels"),
+            std::string::npos)
+      << objects65;
+  try {
+    loadGameSettings(dir + "/settings.json");
+    ADD_FAILURE() << "the settings loaded";
+  } catch (const ContentError& e) {
+    EXPECT_NE(std::string(e.what()).find("settings.json:3: " + tooDeep), std::string::npos) << e.what();
+  }
+}
+
+// A wrong value is quoted in a few dozen characters, however wide or deep it is.
+TEST_F(SceneLoaderTest, AWrongValueIsQuotedShortened) {
+  const std::string wide = "[" + repeated("1234567890,", 100000) + "0]";
+  const std::string deepButAllowed = repeated("[", 200) + repeated("]", 200);
+  restart(writeContent("Wide", {{"scenes/Wide.json", R"({"objects": [{"name": "A", "components": [)"
+                                                     R"({"type": "LoaderProbe", "count": )" + wide + "}]}]}"},
+                                {"scenes/Nested.json", R"({"objects": [{"name": "A", "components": [)"
+                                                       R"({"type": "LoaderProbe", "label": )" + deepButAllowed + "}]}]}"}}));
+  for (const char* scene : {"Wide", "Nested"}) {
+    const std::string error = engine().scenes().loadSceneNow(scene);
+    EXPECT_NE(error.find("field '"), std::string::npos) << error;
+    EXPECT_NE(error.find("...") , std::string::npos) << error;
+    EXPECT_LT(error.size(), 300u) << error.substr(0, 300);
+  }
+  EXPECT_NE(engine().scenes().loadSceneNow("Wide").find("got [1234567890,1234567890,"), std::string::npos);
+}
+
 TEST_F(SceneLoaderTest, MissingSceneFileIsAnErrorNotACrash) {
   std::string error = engine().scenes().loadSceneNow("Nowhere");
   EXPECT_NE(error.find("no such scene file"), std::string::npos) << error;
