@@ -49,6 +49,7 @@ class Builder final : public LoadContext {
     if (list.kind() != DataNode::Kind::Array) fail("a list of objects under \"objects\"", list);
     for (std::size_t i = 0; i < list.size(); ++i) roots.push_back(build(list.at(i), nullptr));
     for (auto& root : roots) roots_.push_back(root.get());
+    requireDistinctNames(roots_, "top-level objects");
     applyPending();
     return roots;
   }
@@ -234,6 +235,17 @@ class Builder final : public LoadContext {
       if (list->kind() != DataNode::Kind::Array) fail("a list of objects", *list);
       for (std::size_t i = 0; i < list->size(); ++i) build(list->at(i), &object);
     }
+    std::vector<GameObject*> children;
+    for (std::size_t i = 0; i < object.childCount(); ++i) children.push_back(object.child(i));
+    requireDistinctNames(children, "children");
+  }
+
+  /// A path names one object: siblings, from the file or from a template, need names of their own.
+  void requireDistinctNames(const std::vector<GameObject*>& siblings, const char* what) {
+    std::set<std::string, std::less<>> names;
+    for (GameObject* sibling : siblings)
+      if (!names.insert(sibling->name()).second)
+        error(std::string("two ") + what + " are named '" + sibling->name() + "'");
   }
 
   template <class T>

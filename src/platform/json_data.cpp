@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <fstream>
+#include <optional>
+#include <set>
 #include <sstream>
 
 namespace fb {
@@ -124,25 +126,35 @@ std::size_t lineAt(const std::string& text, std::size_t byte) {
   return line;
 }
 
-constexpr int kMaxValueDepth = 256;
+constexpr std::size_t kMaxValueDepth = 256;
 
-/// The parser takes any depth, but reading, copying and writing a value recurse: deeper text is refused.
-void requireShallowNesting(const std::string& text, const std::string& where) {
-  int depth = 0;
-  bool inString = false;
+std::size_t nextNonSpace(const std::string& text, std::size_t i) {
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r')) ++i;
+  return i;
+}
+
+/// Walks a text the parser accepted, for what the parser lets through: nesting deeper than reading,
+/// copying and writing a value can recurse, and a key twice in one object (the parser keeps the last).
+void checkStructure(const std::string& text, const std::string& where) {
+  std::vector<std::optional<std::set<std::string>>> open;  // per open list or object: an object's keys
+  auto at = [&](std::size_t byte) { return where + ":" + std::to_string(lineAt(text, byte)) + ": "; };
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
-    if (inString) {
-      if (c == '\\') ++i;
-      else if (c == '"') inString = false;
-    } else if (c == '"') {
-      inString = true;
+    if (c == '"') {
+      const std::size_t start = i;
+      for (++i; text[i] != '"'; ++i)
+        if (text[i] == '\\') ++i;
+      const std::size_t after = nextNonSpace(text, i + 1);
+      if (open.empty() || !open.back() || after == text.size() || text[after] != ':') continue;
+      const std::string key = nlohmann::json::parse(text.substr(start, i + 1 - start)).get<std::string>();
+      if (!open.back()->insert(key).second)
+        throw ContentError(at(start) + "the key \"" + key + "\" appears twice in one object");
     } else if (c == '[' || c == '{') {
-      if (++depth > kMaxValueDepth)
-        throw ContentError(where + ":" + std::to_string(lineAt(text, i)) + ": lists and objects nest deeper than " +
-                           std::to_string(kMaxValueDepth) + " levels");
+      if (open.size() == kMaxValueDepth)
+        throw ContentError(at(i) + "lists and objects nest deeper than " + std::to_string(kMaxValueDepth) + " levels");
+      open.push_back(c == '{' ? std::optional<std::set<std::string>>(std::in_place) : std::nullopt);
     } else if (c == ']' || c == '}') {
-      --depth;
+      open.pop_back();
     }
   }
 }
@@ -176,7 +188,7 @@ class StopLocator final : public nlohmann::json_sax<nlohmann::json> {
 nlohmann::json parseJson(const std::string& text, const std::string& where) {
   try {
     nlohmann::json j = nlohmann::json::parse(text);
-    requireShallowNesting(text, where);
+    checkStructure(text, where);
     return j;
   } catch (const nlohmann::json::parse_error& e) {
     std::string what = e.what();

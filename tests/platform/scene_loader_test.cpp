@@ -303,6 +303,52 @@ TEST_F(SceneLoaderTest, AWrongValueIsQuotedShortened) {
   EXPECT_NE(engine().scenes().loadSceneNow("Wide").find("got [1234567890,1234567890,"), std::string::npos);
 }
 
+// A key given twice kept its last value silently, and two siblings of one name left a path naming
+// either.
+TEST_F(SceneLoaderTest, ADuplicateKeyOrSiblingNameIsRefusedSayingWhere) {
+  struct Row {
+    const char* scene;
+    const char* text;
+    const char* mentions;
+  };
+  const Row rows[] = {
+      {"KeyTwice", "{\"objects\": [{\"name\": \"A\",\n \"name\": \"B\"}]}",
+       "scenes/KeyTwice.json:2: the key \"name\" appears twice in one object"},
+      {"FieldTwice", "{\"objects\": [{\"name\": \"A\", \"components\": [{\"type\": \"LoaderProbe\",\n\n"
+                     "\"count\": 1, \"c\\u006funt\": 2}]}]}",
+       "scenes/FieldTwice.json:3: the key \"count\" appears twice in one object"},
+      {"KeyTwiceInTemplate", R"({"objects": [{"template": "KeyTwice"}]})",
+       "templates/KeyTwice.json:1: the key \"object\" appears twice in one object"},
+      {"RootsTwice", R"({"objects": [{"name": "A"}, {"name": "B"}, {"name": "A"}]})",
+       "scenes/RootsTwice.json: two top-level objects are named 'A'"},
+      {"ChildrenTwice", R"({"objects": [{"name": "A", "children": [{"name": "B", "children": [{}, {}]}]}]})",
+       "scenes/ChildrenTwice.json: object 'A/B': two children are named 'GameObject'"},
+      {"ChildBesideTemplateChild", R"({"objects": [{"template": "Pair", "children": [{"name": "Left"}]}]})",
+       "scenes/ChildBesideTemplateChild.json: object 'Pair': two children are named 'Left'"},
+  };
+  std::vector<std::pair<std::string, std::string>> files = {
+      {"templates/KeyTwice.json", R"({"object": {"name": "T"}, "object": {"name": "U"}})"},
+      {"templates/Pair.json", R"({"object": {"name": "Pair", "children": [{"name": "Left"}, {"name": "Right"}]}})"},
+      {"scenes/SameNamesApart.json",
+       R"({"objects": [{"name": "A", "children": [{"name": "C"}]}, {"name": "B", "children": [{"name": "C"}]}]})"},
+      {"settings.json", "{\"firstScene\": \"A\",\n\"firstScene\": \"B\"}"}};
+  for (const Row& row : rows) files.push_back({std::string("scenes/") + row.scene + ".json", row.text});
+  const std::string dir = writeContent("Twice", files);
+  restart(dir);
+  for (const Row& row : rows) {
+    const std::string error = engine().scenes().loadSceneNow(row.scene);
+    EXPECT_NE(error.find(row.mentions), std::string::npos) << error;
+  }
+  EXPECT_EQ(engine().scenes().loadSceneNow("SameNamesApart"), "") << "a name may repeat under different parents";
+  try {
+    loadGameSettings(dir + "/settings.json");
+    ADD_FAILURE() << "the settings loaded";
+  } catch (const ContentError& e) {
+    EXPECT_NE(std::string(e.what()).find("settings.json:2: the key \"firstScene\" appears twice"), std::string::npos)
+        << e.what();
+  }
+}
+
 TEST_F(SceneLoaderTest, MissingSceneFileIsAnErrorNotACrash) {
   std::string error = engine().scenes().loadSceneNow("Nowhere");
   EXPECT_NE(error.find("no such scene file"), std::string::npos) << error;
