@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <utility>
 
 #include "platform/engine.hpp"
 #include "platform/json_data.hpp"
@@ -33,6 +34,9 @@ namespace {
 // References are strings: "Root/Child" from the file's top-level objects, "./Child" from the
 // object being read ("." is the object itself), "#id" an object's "id"; "" or null is empty.
 
+// Objects are built, destroyed and searched recursively: a deeper tree is refused before it is built.
+constexpr int kMaxObjectDepth = 64;
+
 const std::set<std::string, std::less<>> kObjectKeys = {"name", "id", "tag", "active", "position", "rotation",
                                                           "scale", "template", "components", "children"};
 
@@ -45,6 +49,7 @@ class Builder final : public LoadContext {
     if (list.kind() != DataNode::Kind::Array) fail("a list of objects under \"objects\"", list);
     for (std::size_t i = 0; i < list.size(); ++i) roots.push_back(build(list.at(i), nullptr));
     for (auto& root : roots) roots_.push_back(root.get());
+    requireDistinctNames(roots_, "top-level objects");
     applyPending();
     return roots;
   }
@@ -103,6 +108,23 @@ class Builder final : public LoadContext {
   }
 
  private:
+  /// While one object is read: its depth, and field paths of its own (restored also when an error unwinds,
+  /// so the parent's field scopes pop what they pushed).
+  struct ObjectScope {
+    explicit ObjectScope(Builder& b)
+        : builder(b), parentObject(b.currentObject_), parentField(std::exchange(b.fieldPath_, {})) {
+      ++builder.depth_;
+    }
+    ~ObjectScope() {
+      --builder.depth_;
+      builder.currentObject_ = parentObject;
+      builder.fieldPath_ = std::move(parentField);
+    }
+    Builder& builder;
+    GameObject* parentObject;
+    std::vector<std::string> parentField;
+  };
+
   struct Pending {
     Component* component;
     GameObject* object;
@@ -152,13 +174,14 @@ class Builder final : public LoadContext {
   /// Builds the object (under `parent` when given, so paths in messages are whole).
   std::unique_ptr<GameObject> build(const DataNode& node, GameObject* parent) {
     if (node.kind() != DataNode::Kind::Object) fail("an object", node);
-    GameObject* previous = currentObject_;
+    if (depth_ == kMaxObjectDepth)
+      error("objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels of \"children\"");
+    ObjectScope scope(*this);
     std::unique_ptr<GameObject> object = makeObject(node);
     GameObject* raw = object.get();
     if (parent) World::appendChild(*parent, std::move(object));
     currentObject_ = raw;
     readObjectKeys(*raw, node);
-    currentObject_ = previous;
     return object;  // empty when it went under `parent`
   }
 
@@ -212,6 +235,17 @@ class Builder final : public LoadContext {
       if (list->kind() != DataNode::Kind::Array) fail("a list of objects", *list);
       for (std::size_t i = 0; i < list->size(); ++i) build(list->at(i), &object);
     }
+    std::vector<GameObject*> children;
+    for (std::size_t i = 0; i < object.childCount(); ++i) children.push_back(object.child(i));
+    requireDistinctNames(children, "children");
+  }
+
+  /// A path names one object: siblings, from the file or from a template, need names of their own.
+  void requireDistinctNames(const std::vector<GameObject*>& siblings, const char* what) {
+    std::set<std::string, std::less<>> names;
+    for (GameObject* sibling : siblings)
+      if (!names.insert(sibling->name()).second)
+        error(std::string("two ") + what + " are named '" + sibling->name() + "'");
   }
 
   template <class T>
@@ -283,6 +317,7 @@ class Builder final : public LoadContext {
   std::map<std::string, GameObject*> ids_;
   std::vector<Pending> pending_;
   GameObject* currentObject_ = nullptr;
+  int depth_ = 0;
   std::string currentComponent_;
   std::vector<std::string> fieldPath_;
 };

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <fstream>
+#include <optional>
+#include <set>
 #include <sstream>
 
 namespace fb {
@@ -40,9 +42,38 @@ std::vector<std::string> JsonNode::memberNames() const {
   return names;
 }
 
+namespace {
+/// `j` as JSON until `out` passes `limit`: a value of any size or depth costs about `limit` characters.
+void appendShort(const nlohmann::json& j, std::string& out, std::size_t limit) {
+  if (out.size() > limit) return;
+  const auto replace = nlohmann::json::error_handler_t::replace;
+  if (j.is_string()) {
+    out += nlohmann::json(j.get_ref<const std::string&>().substr(0, limit)).dump(-1, ' ', false, replace);
+    return;
+  }
+  if (!j.is_structured()) {
+    out += j.dump();
+    return;
+  }
+  const bool object = j.is_object();
+  out += object ? '{' : '[';
+  for (auto it = j.begin(); it != j.end() && out.size() <= limit; ++it) {
+    if (it != j.begin()) out += ',';
+    if (object) {
+      appendShort(nlohmann::json(it.key()), out, limit);
+      out += ':';
+    }
+    appendShort(*it, out, limit);
+  }
+  out += object ? '}' : ']';
+}
+}  // namespace
+
 std::string JsonNode::describe() const {
-  std::string text = j_.dump();
-  if (text.size() > 60) text = text.substr(0, 57) + "...";
+  constexpr std::size_t kLimit = 60;
+  std::string text;
+  appendShort(j_, text, kLimit);
+  if (text.size() > kLimit) text = text.substr(0, kLimit - 3) + "...";
   return text;
 }
 
@@ -95,6 +126,39 @@ std::size_t lineAt(const std::string& text, std::size_t byte) {
   return line;
 }
 
+constexpr std::size_t kMaxValueDepth = 256;
+
+std::size_t nextNonSpace(const std::string& text, std::size_t i) {
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r')) ++i;
+  return i;
+}
+
+/// Walks a text the parser accepted, for what the parser lets through: nesting deeper than reading,
+/// copying and writing a value can recurse, and a key twice in one object (the parser keeps the last).
+void checkStructure(const std::string& text, const std::string& where) {
+  std::vector<std::optional<std::set<std::string>>> open;  // per open list or object: an object's keys
+  auto at = [&](std::size_t byte) { return where + ":" + std::to_string(lineAt(text, byte)) + ": "; };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '"') {
+      const std::size_t start = i;
+      for (++i; text[i] != '"'; ++i)
+        if (text[i] == '\\') ++i;
+      const std::size_t after = nextNonSpace(text, i + 1);
+      if (open.empty() || !open.back() || after == text.size() || text[after] != ':') continue;
+      const std::string key = nlohmann::json::parse(text.substr(start, i + 1 - start)).get<std::string>();
+      if (!open.back()->insert(key).second)
+        throw ContentError(at(start) + "the key \"" + key + "\" appears twice in one object");
+    } else if (c == '[' || c == '{') {
+      if (open.size() == kMaxValueDepth)
+        throw ContentError(at(i) + "lists and objects nest deeper than " + std::to_string(kMaxValueDepth) + " levels");
+      open.push_back(c == '{' ? std::optional<std::set<std::string>>(std::in_place) : std::nullopt);
+    } else if (c == ']' || c == '}') {
+      open.pop_back();
+    }
+  }
+}
+
 /// Reads a document only to learn where reading stopped: the parser's exception for a number
 /// beyond a double's range carries no position.
 class StopLocator final : public nlohmann::json_sax<nlohmann::json> {
@@ -123,7 +187,9 @@ class StopLocator final : public nlohmann::json_sax<nlohmann::json> {
 
 nlohmann::json parseJson(const std::string& text, const std::string& where) {
   try {
-    return nlohmann::json::parse(text);
+    nlohmann::json j = nlohmann::json::parse(text);
+    checkStructure(text, where);
+    return j;
   } catch (const nlohmann::json::parse_error& e) {
     std::string what = e.what();
     auto pos = what.find("syntax error");

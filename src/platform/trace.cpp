@@ -15,6 +15,12 @@ nlohmann::json header(std::string_view event, const Time& time) {
   line["event"] = std::string(event);
   return line;
 }
+
+// Text from scripts, file names and logs may hold bytes that are not UTF-8: each such byte becomes
+// U+FFFD so the line stays valid JSON and the run goes on.
+void writeLine(std::ostream& out, const nlohmann::json& line) {
+  out << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+}
 }  // namespace
 
 void Trace::record(std::string_view event, std::initializer_list<std::pair<std::string_view, TraceValue>> fields) {
@@ -28,7 +34,7 @@ void Trace::record(std::string_view event, std::initializer_list<std::pair<std::
     }, value);
     line[std::string(key)] = w.take();
   }
-  out_ << line.dump() << '\n';
+  writeLine(out_, line);
 }
 
 void Trace::recordState(std::string_view event, std::string_view path, const std::function<void(DataWriter&)>& body) {
@@ -37,7 +43,7 @@ void Trace::recordState(std::string_view event, std::string_view path, const std
   JsonWriter w;
   body(w);
   line["state"] = w.take();
-  out_ << line.dump() << '\n';
+  writeLine(out_, line);
 }
 
 }  // namespace fb

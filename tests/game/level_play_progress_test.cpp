@@ -79,10 +79,10 @@ TEST_F(ProgressTest, CompletingALevelUnlocksTheNextAndAfterTheLastMovesToTheFoll
   }
 }
 
-TEST_F(ProgressTest, StoredNextIndexPastTheCatalogueGivesNoLevelAndSaysWhy) {
+TEST_F(ProgressTest, StoredNextIndexPastTheCatalogueGivesItsLastLevelAndSaysWhy) {
   boot();
   store().setInt("NextMOBILELevel", 7);
-  EXPECT_EQ(levels().GetNextLevel(LevelType::MOBILE), nullptr);
+  EXPECT_EQ(levels().GetNextLevel(LevelType::MOBILE), levels().mobileLevels.at(levels().mobileLevels.Count() - 1));
   ASSERT_FALSE(logLines().empty());
   EXPECT_NE(logLines().back().find("NextMOBILELevel is 7"), std::string::npos) << logLines().back();
 }

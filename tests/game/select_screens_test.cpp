@@ -305,16 +305,32 @@ TEST_F(SelectScreensTest, LetsGoPlaysTheModesStoredNextLevel) {
   EXPECT_EQ(traceCount(trace().substr(mark), "sceneLoaded", "SEL_Play"), 1);
 }
 
-TEST_F(SelectScreensTest, LetsGoStaysWhenTheStoredNextLevelIsNoLevelOfTheMode) {
-  store().setInt("NextPCLevel", 40);
-  openLevels("PC");
-  const std::size_t mark = trace().size();
-  click("Canvas/LevelSelect/LetsGo");
-  stepSeconds(2.05);
-  EXPECT_EQ(levels().currentSelectedLevel, nullptr);
-  EXPECT_EQ(traceCount(trace().substr(mark), "sceneLoaded"), 0);
-  EXPECT_EQ(gui().CURRENTSCREENNAME(), QZScreenName::LevelSelect);
-  EXPECT_EQ(traceCount(trace().substr(mark), "sound", "\"clip\":\"button\""), 1) << "the press is still felt";
+// A level unlocked and stored as next but not authored left Let's Go doing nothing, and the game
+// with no level to play.
+TEST_F(SelectScreensTest, AStoredNextLevelOutsideTheCatalogueFallsBackToItsNearestEnd) {
+  struct Row {
+    int stored;
+    int played;
+  };
+  for (const Row row : {Row{40, 11}, Row{12, 11}, Row{-3, 0}}) {
+    SCOPED_TRACE(row.stored);
+    restart(fixturesDir());
+    loadFixtureScene("SEL_Menu");
+    step();
+    store().setInt("PCLevel" + std::to_string(row.stored) + "Unlocked", 1);
+    store().setInt("NextPCLevel", row.stored);
+    openLevels("PC");
+    EXPECT_EQ(childNames(std::string(kPages) + "/Page - 3"), (std::vector<std::string>{"10", "11"}))
+        << "the select offers the authored levels only";
+    const std::size_t mark = trace().size();
+    click("Canvas/LevelSelect/LetsGo");
+    EXPECT_EQ(levels().currentSelectedLevel, levels().pcLevels.at(row.played));
+    stepSeconds(2.05);
+    EXPECT_EQ(traceCount(trace().substr(mark), "sceneLoaded", "SEL_Play"), 1);
+    step();
+    ASSERT_TRUE(GameManager::Instance);
+    EXPECT_EQ(GameManager::Instance->selectedLevel, levels().pcLevels.at(row.played));
+  }
 }
 
 TEST_F(SelectScreensTest, APageSizeBelowOneIsLoggedAndBuildsNoPages) {

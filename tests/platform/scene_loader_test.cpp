@@ -241,6 +241,114 @@ TEST_F(SceneLoaderTest, ANumberBeyondADoubleIsAContentErrorNamingTheFileAndLine)
   }
 }
 
+/// `levels` objects, each the only child of the one before.
+std::string objectChain(int levels) {
+  std::string text;
+  for (int i = 1; i < levels; ++i) text += R"({"name": "L", "children": [)";
+  text += R"({"name": "L"})";
+  for (int i = 1; i < levels; ++i) text += "]}";
+  return text;
+}
+
+std::string repeated(const std::string& part, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += part;
+  return text;
+}
+
+// Deep nesting overflowed the stack: in building the children and in quoting a deep value in the error.
+TEST_F(SceneLoaderTest, DeepNestingIsRefusedNamingTheFileAndLine) {
+  constexpr int kDeep = 100000;
+  const std::string deepList = repeated("[", kDeep) + repeated("]", kDeep);
+  std::string dir = writeContent(
+      "Deep", {{"scenes/DeepValue.json", "{\"objects\": [{\"name\": \"A\", \"components\": [\n"
+                                         "{\"type\": \"LoaderProbe\", \"numbers\": " + deepList + "}]}]}"},
+               {"scenes/DeepChildren.json", "{\"objects\": [\n" + objectChain(kDeep) + "]}"},
+               {"scenes/Objects64.json", "{\"objects\": [" + objectChain(64) + "]}"},
+               {"scenes/Objects65.json", "{\"objects\": [" + objectChain(65) + "]}"},
+               {"settings.json", "\n\n{\"firstScene\": " + deepList + "}"}});
+  restart(dir);
+  const std::string tooDeep = "lists and objects nest deeper than 256 levels";
+  EXPECT_NE(engine().scenes().loadSceneNow("DeepValue").find("scenes/DeepValue.json:2: " + tooDeep), std::string::npos);
+  EXPECT_NE(engine().scenes().loadSceneNow("DeepChildren").find("scenes/DeepChildren.json:2: " + tooDeep),
+            std::string::npos);
+  EXPECT_EQ(engine().scenes().loadSceneNow("Objects64"), "");
+  const std::string objects65 = engine().scenes().loadSceneNow("Objects65");
+  EXPECT_NE(objects65.find("scenes/Objects65.json: object '" + repeated("L/", 63) + "L', field 'children': "
+                           "objects nest deeper than 64 levels"),
+            std::string::npos)
+      << objects65;
+  try {
+    loadGameSettings(dir + "/settings.json");
+    ADD_FAILURE() << "the settings loaded";
+  } catch (const ContentError& e) {
+    EXPECT_NE(std::string(e.what()).find("settings.json:3: " + tooDeep), std::string::npos) << e.what();
+  }
+}
+
+// A wrong value is quoted in a few dozen characters, however wide or deep it is.
+TEST_F(SceneLoaderTest, AWrongValueIsQuotedShortened) {
+  const std::string wide = "[" + repeated("1234567890,", 100000) + "0]";
+  const std::string deepButAllowed = repeated("[", 200) + repeated("]", 200);
+  restart(writeContent("Wide", {{"scenes/Wide.json", R"({"objects": [{"name": "A", "components": [)"
+                                                     R"({"type": "LoaderProbe", "count": )" + wide + "}]}]}"},
+                                {"scenes/Nested.json", R"({"objects": [{"name": "A", "components": [)"
+                                                       R"({"type": "LoaderProbe", "label": )" + deepButAllowed + "}]}]}"}}));
+  for (const char* scene : {"Wide", "Nested"}) {
+    const std::string error = engine().scenes().loadSceneNow(scene);
+    EXPECT_NE(error.find("field '"), std::string::npos) << error;
+    EXPECT_NE(error.find("...") , std::string::npos) << error;
+    EXPECT_LT(error.size(), 300u) << error.substr(0, 300);
+  }
+  EXPECT_NE(engine().scenes().loadSceneNow("Wide").find("got [1234567890,1234567890,"), std::string::npos);
+}
+
+// A key given twice kept its last value silently, and two siblings of one name left a path naming
+// either.
+TEST_F(SceneLoaderTest, ADuplicateKeyOrSiblingNameIsRefusedSayingWhere) {
+  struct Row {
+    const char* scene;
+    const char* text;
+    const char* mentions;
+  };
+  const Row rows[] = {
+      {"KeyTwice", "{\"objects\": [{\"name\": \"A\",\n \"name\": \"B\"}]}",
+       "scenes/KeyTwice.json:2: the key \"name\" appears twice in one object"},
+      {"FieldTwice", "{\"objects\": [{\"name\": \"A\", \"components\": [{\"type\": \"LoaderProbe\",\n\n"
+                     "\"count\": 1, \"c\\u006funt\": 2}]}]}",
+       "scenes/FieldTwice.json:3: the key \"count\" appears twice in one object"},
+      {"KeyTwiceInTemplate", R"({"objects": [{"template": "KeyTwice"}]})",
+       "templates/KeyTwice.json:1: the key \"object\" appears twice in one object"},
+      {"RootsTwice", R"({"objects": [{"name": "A"}, {"name": "B"}, {"name": "A"}]})",
+       "scenes/RootsTwice.json: two top-level objects are named 'A'"},
+      {"ChildrenTwice", R"({"objects": [{"name": "A", "children": [{"name": "B", "children": [{}, {}]}]}]})",
+       "scenes/ChildrenTwice.json: object 'A/B': two children are named 'GameObject'"},
+      {"ChildBesideTemplateChild", R"({"objects": [{"template": "Pair", "children": [{"name": "Left"}]}]})",
+       "scenes/ChildBesideTemplateChild.json: object 'Pair': two children are named 'Left'"},
+  };
+  std::vector<std::pair<std::string, std::string>> files = {
+      {"templates/KeyTwice.json", R"({"object": {"name": "T"}, "object": {"name": "U"}})"},
+      {"templates/Pair.json", R"({"object": {"name": "Pair", "children": [{"name": "Left"}, {"name": "Right"}]}})"},
+      {"scenes/SameNamesApart.json",
+       R"({"objects": [{"name": "A", "children": [{"name": "C"}]}, {"name": "B", "children": [{"name": "C"}]}]})"},
+      {"settings.json", "{\"firstScene\": \"A\",\n\"firstScene\": \"B\"}"}};
+  for (const Row& row : rows) files.push_back({std::string("scenes/") + row.scene + ".json", row.text});
+  const std::string dir = writeContent("Twice", files);
+  restart(dir);
+  for (const Row& row : rows) {
+    const std::string error = engine().scenes().loadSceneNow(row.scene);
+    EXPECT_NE(error.find(row.mentions), std::string::npos) << error;
+  }
+  EXPECT_EQ(engine().scenes().loadSceneNow("SameNamesApart"), "") << "a name may repeat under different parents";
+  try {
+    loadGameSettings(dir + "/settings.json");
+    ADD_FAILURE() << "the settings loaded";
+  } catch (const ContentError& e) {
+    EXPECT_NE(std::string(e.what()).find("settings.json:2: the key \"firstScene\" appears twice"), std::string::npos)
+        << e.what();
+  }
+}
+
 TEST_F(SceneLoaderTest, MissingSceneFileIsAnErrorNotACrash) {
   std::string error = engine().scenes().loadSceneNow("Nowhere");
   EXPECT_NE(error.find("no such scene file"), std::string::npos) << error;

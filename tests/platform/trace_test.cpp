@@ -7,12 +7,15 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/data.hpp"
 #include "platform/engine.hpp"
+#include "platform/scene.hpp"
 #include "platform/store.hpp"
 #include "support/engine_fixture.hpp"
 #include "support/run_binary.hpp"
@@ -168,6 +171,45 @@ TEST_F(TraceTest, StoreLinesCarryTheKeyAndExactlyOneOfIntFloatOrDeleted) {
   EXPECT_EQ(lines[2]["deleted"], true);
   EXPECT_EQ(lines[2]["key"], "LEVEL");
   EXPECT_EQ(lines[2]["frame"], 1);
+}
+
+// A byte that is not UTF-8 made the JSON writer throw and ended the run.
+TEST_F(TraceTest, TextThatIsNotUtf8IsWrittenWithReplacementCharacters) {
+  loadFixtureScene("Core_Runner");
+  step();
+  const std::string before = trace();
+  engine().log("bad \xff byte");
+  engine().scenes().loadScene("No\xc3Scene");
+  step();
+  engine().trace()->recordState("dump", "Canvas/\xfe", [](DataWriter& w) {
+    w.beginObject();
+    w.key("name");
+    w.value(std::string_view("\x80"));
+    w.endObject();
+  });
+
+  const std::vector<json> lines = parseLines(trace().substr(before.size()));
+  ASSERT_EQ(lines.size(), 3u) << trace();
+  EXPECT_EQ(lines[0]["text"], "bad \uFFFD byte");
+  EXPECT_NE(lines[1]["text"].get<std::string>().find("'No\uFFFDScene' was not loaded"), std::string::npos)
+      << lines[1].dump();
+  EXPECT_EQ(lines[2]["object"], "Canvas/\uFFFD");
+  EXPECT_EQ(lines[2]["state"]["name"], "\uFFFD");
+}
+
+TEST(TraceRun, AScriptNamingAnObjectWithABadByteRunsToItsEnd) {
+  const std::string fixtures = test::EngineTest::fixturesDir();
+  const std::string base = ::testing::TempDir() + "/trace_bad_byte_" + std::to_string(getpid());
+  std::ofstream(base + ".script") << "at 0.1 click Canvas/\xffNext\n";
+  test::RunResult run = test::runGame("--headless --content " + fixtures + " --scene Core_Runner --script " + base +
+                                      ".script --seconds 0.5 --trace " + base + ".jsonl");
+  EXPECT_EQ(run.status, 1) << "the step names no object: " << run.output;
+  const std::vector<json> lines = parseLines(test::readFile(base + ".jsonl"));
+  ASSERT_FALSE(lines.empty()) << run.output;
+  std::size_t found = 0;
+  for (const json& line : lines)
+    if (line["event"] == "log" && line["text"].get<std::string>().find("Canvas/\uFFFDNext") != std::string::npos) ++found;
+  EXPECT_EQ(found, 1u) << run.output;
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "level_play/levels_manager.hpp"
 
+#include <algorithm>
+
 #include "level_play/app_data_manager.hpp"
 #include "platform/singleton.hpp"
 #include "platform/engine.hpp"
@@ -115,13 +117,15 @@ void LevelsManager::ModeCompleted(const std::shared_ptr<Level>& level) {
 
 std::shared_ptr<Level> LevelsManager::GetNextLevel(LevelType type) const {
   const LevelsList* list = levelsOf(type);
-  if (!list) return nullptr;
-  const int index = engine().store().getInt(nextLevelKey(type), 0);
-  std::shared_ptr<Level> level = list->at(index);
-  if (!level)
-    engine().log("LevelsManager: " + nextLevelKey(type) + " is " + std::to_string(index) + " but the " +
-                 levelTypeName(type) + " catalogue has " + std::to_string(list->Count()) + " levels");
-  return level;
+  if (!list || list->Count() == 0) return nullptr;
+  const int stored = engine().store().getInt(nextLevelKey(type), 0);
+  // A stored index past the catalogue (a level unlocked but not authored) plays the last authored one.
+  const int index = std::clamp(stored, 0, list->Count() - 1);
+  if (index != stored)
+    engine().log("LevelsManager: " + nextLevelKey(type) + " is " + std::to_string(stored) + " but the " +
+                 levelTypeName(type) + " catalogue has " + std::to_string(list->Count()) + " levels; level " +
+                 std::to_string(index) + " is played");
+  return list->at(index);
 }
 
 int LevelsManager::GetLevelStarsAchieved(const std::shared_ptr<Level>& level) const {

@@ -39,7 +39,8 @@ class LevelsManager : public fb::Component {
   /// Records a win of `currentSelectedLevel`: unlocks the following level and makes it the
   /// mode's next level; after a mode's last level the game moves on to the following mode.
   void LevelCompleted();
-  /// The level the mode continues with; null when the stored index has no level.
+  /// The level the mode continues with: a stored index outside the catalogue gives its nearest
+  /// end (logged); null only for a mode without levels.
   std::shared_ptr<Level> GetNextLevel(LevelType type) const;
   /// Makes the mode after the level's mode current: PC -> LAPTOP -> MOBILE -> PC.
   void ModeCompleted(const std::shared_ptr<Level>& level);

@@ -192,8 +192,7 @@ void Screen_LevelWin::Button_NextLevelClicked() {
     if (std::shared_ptr<Level> next = levels->GetNextLevel(appData->currentGameMode))
       levels->currentSelectedLevel = std::move(next);
     else
-      engine().log(fmt::format("Screen_LevelWin: the {} mode's stored next level is past its catalogue; the "
-                               "selected level is played again",
+      engine().log(fmt::format("Screen_LevelWin: the {} mode has no levels; the selected level is played again",
                                levelTypeName(appData->currentGameMode)));
   }
   if (appData) LoadScene(appData->SCENE_GAMEPLAY);
