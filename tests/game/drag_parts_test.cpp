@@ -128,7 +128,9 @@ TEST_F(DragPartsTest, PartsReleasedShortOfTheirTargetReturnOrStayWithoutAdvancin
     expectNear(position(c.part), c.dropAt, "the part follows the pointer at its own depth");
     release();
     expectNear(position(c.part), c.returns ? start : c.dropAt, "after the release");
-    if (c.returns) EXPECT_NEAR(glm::dot(object(c.part)->transform().localRotation, rotation), 1.0f, 1e-5);
+    if (c.returns) {
+      EXPECT_NEAR(glm::dot(object(c.part)->transform().localRotation, rotation), 1.0f, 1e-5);
+    }
     EXPECT_EQ(traceCount(trace(), "partReleasedShort", c.returns ? "\"returned\":true" : "\"returned\":false"), 1);
     EXPECT_EQ(traceCount(trace(), "partSnapped"), 0);
     stepSeconds(1);

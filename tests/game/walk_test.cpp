@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(Zones, ZoneTest,
                          ::testing::Values(ZoneCase{"Pick", "Levels/Walk/Desk/Monitor/PickZone", {-3, 0, 0}, {-3, 0, 1.5f}},
                                            ZoneCase{"Drop", "Levels/Walk/DropZone", {3, 0, -1}, {3, 0, -2.5f}},
                                            ZoneCase{"Move", "Levels/Walk/Shelf/Printer/MoveZone", {-3, 0, -1}, {-3, 0, -2.5f}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(WalkTest, PickingFliesTheItemIntoTheHandsAndAdvancesTheTaskListAtOnce) {
   walkTo({-3, 0, 1.5f});
@@ -273,7 +273,7 @@ INSTANTIATE_TEST_SUITE_P(Scales, CameraTurnTest,
                          ::testing::Values(TurnCase{"Normal", TimeScale::Normal},
                                            TurnCase{"SlowMotion", TimeScale::SlowMotion},
                                            TurnCase{"Frozen", TimeScale::Frozen}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 struct TravelCase {
   const char* name;
@@ -300,7 +300,7 @@ TEST_P(CameraTravelTest, ArrivesAtItsTargetOnTheFrameItsSpeedGivesAndAdvancesThe
 INSTANTIATE_TEST_SUITE_P(Speeds, CameraTravelTest,
                          ::testing::Values(TravelCase{"Two", 2, 60}, TravelCase{"Zero", 0, 1},
                                            TravelCase{"Initial", 5, 150}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(WalkTest, ATravelEndingWhileTheLevelHasFailedAdvancesOnlyAfterTheRevive) {
   GameManager::Instance->CameraMovement(object("Levels/Walk/LookPoint"), object("Levels/Walk/CamPoint2"), 0);

@@ -108,7 +108,7 @@ TEST_P(CharacterControllerTest, WalksToWhereTheObstaclesLetIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CharacterControllerTest, ::testing::ValuesIn(walkCases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 class CharacterTurnTest : public test::EngineTest {};
 
