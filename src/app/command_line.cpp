@@ -1,5 +1,6 @@
 #include "app/command_line.hpp"
 
+#include "platform/headless/input_script.hpp"
 #include "platform/text.hpp"
 
 #include <cmath>
@@ -10,6 +11,10 @@ namespace app {
 
 namespace {
 bool toDouble(const std::string& s, double& out) { return fb::parseNumber(s, out); }
+// A length of game time, within what a run may last.
+bool toSeconds(const std::string& s, double& out) {
+  return toDouble(s, out) && out >= 0 && out <= fb::kLongestRunSeconds;
+}
 bool toInt(const std::string& s, long long& out) { return fb::parseInteger(s, out); }
 }  // namespace
 
@@ -22,7 +27,7 @@ std::string usage() {
          "                       it need not be unlocked, and nothing is saved for choosing it\n"
          "  --script FILE        play an input script (one 'at <seconds> <command>' a line)\n"
          "  --trace FILE         write the run's trace as JSON lines ('-' for standard output)\n"
-         "  --seconds S          stop after S seconds of game time\n"
+         "  --seconds S          stop after S seconds of game time (at most 1000000)\n"
          "  --fps N              frames a second of the virtual clock (default 60)\n"
          "  --seed N             fixes every random draw of the game (default 1)\n"
          "  --data-dir DIR       where progress is kept (default: $XDG_DATA_HOME/fixbench)\n"
@@ -46,8 +51,8 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string& 
       {"--trace", [&](const std::string& v) { cl.run.tracePath = v; return !v.empty(); }},
       {"--data-dir", [&](const std::string& v) { cl.run.dataDir = v; return !v.empty(); }},
       {"--screenshot", [&](const std::string& v) { cl.screenshot = v; return !v.empty(); }},
-      {"--seconds", [&](const std::string& v) { double d; return toDouble(v, d) && d >= 0 && (cl.run.seconds = d, true); }},
-      {"--after", [&](const std::string& v) { double d; return toDouble(v, d) && d >= 0 && (cl.screenshotAfter = d, true); }},
+      {"--seconds", [&](const std::string& v) { double d; return toSeconds(v, d) && (cl.run.seconds = d, true); }},
+      {"--after", [&](const std::string& v) { double d; return toSeconds(v, d) && (cl.screenshotAfter = d, true); }},
       {"--fps", [&](const std::string& v) { long long n; return toInt(v, n) && n >= 1 && n <= 1000 && (cl.run.fps = int(n), true); }},
       {"--frames", [&](const std::string& v) { long long n; return toInt(v, n) && n >= 1 && (cl.screenshotFrames = int(n), true); }},
       {"--seed", [&](const std::string& v) { long long n; return toInt(v, n) && n >= 0 && (cl.run.seed = std::uint64_t(n), true); }},

@@ -1,6 +1,7 @@
 #include "platform/text.hpp"
 
 #include <cmath>
+#include <limits>
 
 namespace fb {
 
@@ -12,6 +13,13 @@ bool parseNumber(const std::string& text, double& out) {
   } catch (...) {
     return false;
   }
+}
+
+bool parseFloat(const std::string& text, float& out) {
+  double value = 0;
+  if (!parseNumber(text, value) || std::fabs(value) > std::numeric_limits<float>::max()) return false;
+  out = static_cast<float>(value);
+  return true;
 }
 
 bool parseInteger(const std::string& text, long long& out) {

@@ -6,5 +6,7 @@ namespace fb {
 
 bool parseNumber(const std::string& text, double& out);   // finite decimal
 bool parseInteger(const std::string& text, long long& out);
+/// A finite decimal within a float's range (a tiny one reads as the nearest float, maybe 0).
+bool parseFloat(const std::string& text, float& out);
 
 }  // namespace fb

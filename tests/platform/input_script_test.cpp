@@ -35,6 +35,12 @@ TEST(InputScriptTest, BadLinesNameTheFileTheLineAndWhatIsWrong) {
       {"at 1 swipe left from 1,2", "'swipe' reads 'swipe left|right|up|down [at POINT]'"},
       {"at 1 swipe up at 1,2 3,4", "2 points given"},
       {"at 1 key w for -1", "'-1' after 'for' is not a length in seconds above 0"},
+      // Numbers past what the player can take used to crash it or make the run's frame count undefined.
+      {"at 1e300 click Box", "'1e300' is not a time in seconds from 0 to 1000000"},
+      {"at 1 hold 1,2 for 1e300", "'1e300' after 'for' is not a length in seconds above 0 and at most 1000000"},
+      {"at 1 press 1e300 10", "'press' needs two numbers (x y in screen pixels)"},
+      {"at 1 axis Horizontal 1e39", "'axis' needs a number"},
+      {"at 1 drag 1e39,2 3,4 over 1", "'1e39,2' is no point"},
       {"at 1 key w sideways", "'key' reads 'key NAME down', 'key NAME up' or 'key NAME for SECONDS'"},
       {"at 1 ad Rewarded_Android shown", "'ad' needs loaded, failed, completed, skipped or showfailed"},
       {"at 1 ads", "'ads' reads 'ads initfailed [ERROR]' or 'ads report REPORT'"},

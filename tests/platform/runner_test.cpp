@@ -68,7 +68,7 @@ TEST(Runner, BadScriptLinesAreRefusedWithTheirLineNumber) {
 }
 
 TEST(Runner, UnknownOrMalformedFlagsPrintTheUsageAndExitWithTwo) {
-  for (const char* args : {"--frobnicate", "--fps", "--fps zero", "--window 12", "--seconds -1", "--frames 3", "--level"}) {
+  for (const char* args : {"--frobnicate", "--fps", "--fps zero", "--window 12", "--seconds -1", "--seconds 1e300", "--after 1e7", "--frames 3", "--level"}) {
     RunResult r = run(args);
     EXPECT_EQ(r.status, 2) << args;
     EXPECT_NE(r.output.find("usage: fixbench"), std::string::npos) << args;

@@ -154,6 +154,14 @@ TEST_F(ScriptPlayerTest, AKeyHeldForATimeWalks) {
   EXPECT_TRUE(player_->finished());
 }
 
+// A value too small for a float used to throw out of the player and end the run.
+TEST_F(ScriptPlayerTest, AnAxisTooSmallForAFloatReadsAsZero) {
+  play("at 0.1 axis Horizontal 1e-60");
+  while (time().realtime() < 0.2) step();
+  EXPECT_FLOAT_EQ(engine().input().axis("Horizontal"), 0);
+  EXPECT_FALSE(player_->hadErrors());
+}
+
 // A gesture step due in the frame another arrives waits for that one's release.
 TEST_F(ScriptPlayerTest, AGestureDueWhileThePointerIsStillHeldWaitsForTheRelease) {
   play("at 0.5 drag 10,10 20,20 over 0.5\nat 1.0 hold 30,30 for 0.5");

@@ -29,17 +29,18 @@ Check fixed(std::size_t arity, std::function<std::string(const ScriptStep&)> tes
   };
 }
 
+// Screen coordinates and axis values go to the engine as floats.
 bool isNumber(const std::string& word) {
-  double ignored = 0;
-  return parseNumber(word, ignored);
+  float ignored = 0;
+  return parseFloat(word, ignored);
 }
 
 bool parsePixelPoint(const std::string& word, Vec2& out) {
   std::size_t comma = word.find(',');
-  double x = 0, y = 0;
-  if (comma == std::string::npos || !parseNumber(word.substr(0, comma), x) || !parseNumber(word.substr(comma + 1), y))
+  float x = 0, y = 0;
+  if (comma == std::string::npos || !parseFloat(word.substr(0, comma), x) || !parseFloat(word.substr(comma + 1), y))
     return false;
-  out = Vec2(static_cast<float>(x), static_cast<float>(y));
+  out = Vec2(x, y);
   return true;
 }
 
@@ -64,8 +65,9 @@ std::string readPoints(const Words& words, std::size_t begin, std::size_t end, s
 }
 
 std::string readSeconds(const std::string& word, const std::string& after, double& out) {
-  if (parseNumber(word, out) && out > 0) return {};
-  return "'" + word + "' after '" + after + "' is not a length in seconds above 0";
+  if (parseNumber(word, out) && out > 0 && out <= kLongestRunSeconds) return {};
+  return "'" + word + "' after '" + after + "' is not a length in seconds above 0 and at most " +
+         std::to_string(static_cast<long>(kLongestRunSeconds));
 }
 
 /// "drag FROM TO over S" and "hold POINT for S": points, a keyword, a length.
@@ -200,7 +202,9 @@ bool parseInputScript(const std::string& text, const std::string& file, std::vec
     if (tokens[0] != "at" || tokens.size() < 3) return fail("a step reads 'at <seconds> <command> ...'");
     ScriptStep step;
     step.line = number;
-    if (!parseNumber(tokens[1], step.at) || step.at < 0) return fail("'" + tokens[1] + "' is not a time in seconds");
+    if (!parseNumber(tokens[1], step.at) || step.at < 0 || step.at > kLongestRunSeconds)
+      return fail("'" + tokens[1] + "' is not a time in seconds from 0 to " +
+                  std::to_string(static_cast<long>(kLongestRunSeconds)));
     if (step.at < previous) return fail("steps must be in time order (" + tokens[1] + " comes after " + std::to_string(previous) + ")");
     previous = step.at;
     step.command = tokens[2];

@@ -21,6 +21,12 @@
 #include "platform/math.hpp"
 
 namespace fb {
+/// The longest a headless run may last, in seconds of game time (about eleven and a half days):
+/// script times, gesture lengths and --seconds stay within it, so a run's frame count is exact.
+inline constexpr double kLongestRunSeconds = 1e6;
+}  // namespace fb
+
+namespace fb {
 
 /// A point on screen as a script names it: "x,y" in pixels (origin at the bottom left), or
 /// "@Path/To/Object", looked up when its step runs.

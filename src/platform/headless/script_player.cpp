@@ -10,9 +10,19 @@
 #include "platform/reflect.hpp"
 #include "platform/render.hpp"
 #include "platform/time.hpp"
+#include "platform/text.hpp"
 #include "platform/ui.hpp"
 
 namespace fb {
+
+namespace {
+// The parser has checked the word already.
+float scriptFloat(const std::string& word) {
+  float value = 0;
+  parseFloat(word, value);
+  return value;
+}
+}  // namespace
 
 ScriptPlayer::ScriptPlayer(Engine& engine, std::vector<ScriptStep> steps, std::string file, ScriptedAdsSdk* ads)
     : engine_(engine), steps_(std::move(steps)), file_(std::move(file)), ads_(ads) {}
@@ -114,7 +124,7 @@ void ScriptPlayer::run(const ScriptStep& step, std::vector<InputEvent>& events) 
     if (!o->activeInHierarchy()) return problem(step, "the button '" + a[0] + "' is not active");
     button->click();
   } else if (c == "press" || c == "move") {
-    pointer_ = {std::stof(a[0]), std::stof(a[1])};
+    pointer_ = {scriptFloat(a[0]), scriptFloat(a[1])};
     events.push_back({c == "press" ? InputEvent::Kind::PointerDown : InputEvent::Kind::PointerMove, pointer_});
   } else if (c == "release") {
     events.push_back({InputEvent::Kind::PointerUp, pointer_});
@@ -125,7 +135,7 @@ void ScriptPlayer::run(const ScriptStep& step, std::vector<InputEvent>& events) 
   } else if (c == "key") {
     key(step, events);
   } else if (c == "axis") {
-    engine_.input().setAxis(a[0], std::stof(a[1]));
+    engine_.input().setAxis(a[0], scriptFloat(a[1]));
   } else if (c == "net") {
     engine_.app().setReachability(a[0] == "online" ? NetworkReachability::ReachableViaLocalAreaNetwork
                                                    : NetworkReachability::NotReachable);
