@@ -11,9 +11,9 @@ void AndroidAppIInstallation::describe(fb::TypeBuilder<AndroidAppIInstallation>&
 
 void AndroidAppIInstallation::onCreate() {
   if (!image_InstallationFillBar)
-    logMissingPart(*this, "AndroidAppIInstallation", "no image_InstallationFillBar; the app never installs");
+    logMissingPart(*this, "no image_InstallationFillBar; the app never installs");
   if (!getComponent<fb::UIScaleTween>())
-    logMissingPart(*this, "AndroidAppIInstallation", "no UIScaleTween on the panel; a full bar will not advance the level");
+    logMissingPart(*this, "no UIScaleTween on the panel; a full bar will not advance the level");
 }
 
 void AndroidAppIInstallation::onEnable() {

@@ -10,8 +10,8 @@ void Bootable::describe(fb::TypeBuilder<Bootable>& t) {
 }
 
 void Bootable::onCreate() {
-  if (!image_FillBar || !text_Percentage) logMissingPart(*this, "Bootable", "no image_FillBar or text_Percentage; it never boots");
-  if (!text_Installation) logMissingPart(*this, "Bootable", "no text_Installation; a reset shows no caption");
+  if (!image_FillBar || !text_Percentage) logMissingPart(*this, "no image_FillBar or text_Percentage; it never boots");
+  if (!text_Installation) logMissingPart(*this, "no text_Installation; a reset shows no caption");
 }
 
 void Bootable::onEnable() {

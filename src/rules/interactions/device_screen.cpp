@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "level_play/level_advance.hpp"
 #include "platform/engine.hpp"
 #include "platform/time.hpp"
 #include "platform/ui.hpp"
@@ -52,8 +53,8 @@ void traceScreenFinished(const fb::Component& component, const char* screen, con
                                        {"result", std::string(result)}});
 }
 
-void logMissingPart(const fb::Component& component, const char* className, const char* what) {
-  component.engine().log(fmt::format("{} '{}': {}", className, component.gameObject().path(), what));
+void logMissingPart(const fb::Component& component, const char* what) {
+  component.engine().log(describeComponent(component) + ": " + what);
 }
 
 }  // namespace game

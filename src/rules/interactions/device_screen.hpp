@@ -43,6 +43,6 @@ void traceScreenOpened(const fb::Component& component, const char* screen);
 void traceScreenFinished(const fb::Component& component, const char* screen, const char* result);
 
 /// Logs "<Class> '<path>': <what>" for scene data a screen cannot work without.
-void logMissingPart(const fb::Component& component, const char* className, const char* what);
+void logMissingPart(const fb::Component& component, const char* what);
 
 }  // namespace game

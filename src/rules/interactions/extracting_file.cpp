@@ -11,8 +11,8 @@ void ExtractingFile::describe(fb::TypeBuilder<ExtractingFile>& t) {
 }
 
 void ExtractingFile::onCreate() {
-  if (!image_FillBar || !text_Percentage) logMissingPart(*this, "ExtractingFile", "no image_FillBar or text_Percentage; it never fills");
-  if (!text_Status) logMissingPart(*this, "ExtractingFile", "no text_Status; the extraction shows no status");
+  if (!image_FillBar || !text_Percentage) logMissingPart(*this, "no image_FillBar or text_Percentage; it never fills");
+  if (!text_Status) logMissingPart(*this, "no text_Status; the extraction shows no status");
 }
 
 void ExtractingFile::onEnable() {

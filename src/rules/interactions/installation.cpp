@@ -28,11 +28,11 @@ void Installation::describe(fb::TypeBuilder<Installation>& t) {
 }
 
 void Installation::onCreate() {
-  if (!image_FillBar || !text_Percentage) logMissingPart(*this, "Installation", "no image_FillBar or text_Percentage; it never fills");
+  if (!image_FillBar || !text_Percentage) logMissingPart(*this, "no image_FillBar or text_Percentage; it never fills");
   if (currentInstallScreen == InstallScreen::InstallSoftware && image_SoftwareScreen.size() < 2)
-    logMissingPart(*this, "Installation", "an InstallSoftware screen needs two image_SoftwareScreen entries (failure, installed)");
+    logMissingPart(*this, "an InstallSoftware screen needs two image_SoftwareScreen entries (failure, installed)");
   if (currentInstallScreen == InstallScreen::Temp && (!image_HighTemp || !image_LowTemp || !text_Installation))
-    logMissingPart(*this, "Installation", "a Temp screen needs image_HighTemp, image_LowTemp and text_Installation");
+    logMissingPart(*this, "a Temp screen needs image_HighTemp, image_LowTemp and text_Installation");
 }
 
 void Installation::onEnable() {

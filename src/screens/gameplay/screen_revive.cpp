@@ -6,6 +6,7 @@
 #include "audio_haptics/button_feedback.hpp"
 #include "level_play/app_data_manager.hpp"
 #include "level_play/game_manager.hpp"
+#include "level_play/level_advance.hpp"
 #include "level_play/time_scale.hpp"
 #include "platform/engine.hpp"
 #include "ui_framework/gui_manager.hpp"
@@ -17,11 +18,6 @@ namespace game {
 
 namespace {
 constexpr double kNoThanksDelaySeconds = 1;
-
-bool gameAwaitsRevive() {
-  GameManager* game = GameManager::Instance.get();
-  return game && game->awaitsRevive();
-}
 }  // namespace
 
 void Screen_Revive::describe(fb::TypeBuilder<Screen_Revive>& t) {
@@ -56,7 +52,7 @@ void Screen_Revive::onDisable() {
 void Screen_Revive::Button_ReviveFromCurrencyClicked() {
   AppDataManager* appData = AppDataManager::Instance.get();
   if (appData && appData->COINS() >= appData->reviveCurrencyCost) {
-    if (gameAwaitsRevive()) {
+    if (levelAwaitsRevive()) {
       setTimeScale(engine().time(), TimeScale::Normal);
       appData->SetCOINS(appData->COINS() - appData->reviveCurrencyCost);
       GameManager::Instance->ReviveGame();  // its Back closes this screen
