@@ -1,7 +1,6 @@
 #include "platform/reflect.hpp"
 
 #include <cmath>
-#include <cstdio>
 
 #include <fmt/format.h>
 

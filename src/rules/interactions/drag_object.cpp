@@ -1,9 +1,6 @@
 #include "interactions/drag_object.hpp"
 
 #include <algorithm>
-#include <cmath>
-
-#include <fmt/format.h>
 
 #include "audio_haptics/qz_sound_manager.hpp"
 #include "level_play/level_advance.hpp"
