@@ -229,7 +229,7 @@ class Builder final : public LoadContext {
     readValue(node, "position", t.localPosition);
     readValue(node, "rotation", t.localRotation);
     readValue(node, "scale", t.localScale);
-    if (const DataNode* list = node.member("components")) readComponents(object, *list);
+    if (const DataNode* list = node.member("components")) readComponents(object, *list, node.member("template"));
     if (const DataNode* list = node.member("children")) {
       FieldScope scope(*this, "children");
       if (list->kind() != DataNode::Kind::Array) fail("a list of objects", *list);
@@ -256,7 +256,10 @@ class Builder final : public LoadContext {
     }
   }
 
-  void readComponents(GameObject& object, const DataNode& list) {
+  /// On a template instance, an entry whose type the copy's root already has sets fields of that
+  /// component (an override: the instance's references resolve in the instancing file); any other
+  /// entry is appended.
+  void readComponents(GameObject& object, const DataNode& list, bool isInstance) {
     if (list.kind() != DataNode::Kind::Array) {
       FieldScope scope(*this, "components");
       fail("a list of components", list);
@@ -273,7 +276,8 @@ class Builder final : public LoadContext {
         FieldScope scope(*this, "components[" + std::to_string(i) + "]");
         error("unknown component type '" + typeName->string() + "'");
       }
-      Component* component = object.attach(type->create());
+      Component* component = isInstance ? object.getComponent(*type) : nullptr;
+      if (!component) component = object.attach(type->create());
       pending_.push_back({component, &object, &entry});
     }
   }

@@ -8,6 +8,7 @@
 #include "platform/reflect.hpp"
 #include "platform/scene.hpp"
 #include "platform/settings.hpp"
+#include "platform/ui.hpp"
 #include "support/engine_fixture.hpp"
 
 namespace fb {
@@ -102,6 +103,17 @@ TEST_F(SceneLoaderTest, EveryFieldKindAndReferenceFormLoads) {
   ASSERT_TRUE(widget);
   EXPECT_NEAR(widget->transform().localPosition.y, 5, 1e-6);
   EXPECT_EQ(widget->getComponent<LoaderProbe>()->target.get(), widget->findChild("Part"));
+
+  // An instance's entry of a type the copy has sets that component's fields, resolving its
+  // references in the scene; the rest of the copy's values stay. Another type is appended.
+  GameObject* tuned = world().find("Root/Tuned");
+  ASSERT_EQ(tuned->getComponents<LoaderProbe>().size(), 1u);
+  auto* tunedProbe = tuned->getComponent<LoaderProbe>();
+  EXPECT_EQ(tunedProbe->label, "tuned");
+  EXPECT_EQ(tunedProbe->peer.get(), world().find("Root/Child"));
+  EXPECT_EQ(tunedProbe->count, 3);
+  EXPECT_EQ(tunedProbe->target.get(), tuned->findChild("Part"));
+  EXPECT_TRUE(tuned->getComponent<Text>());
 }
 
 TEST_F(SceneLoaderTest, InstantiatedTemplatesAreDeepCopiesWithTheirOwnReferences) {
