@@ -203,6 +203,24 @@ TEST_F(HudTest, PcOnAdvancesAtOnceAndOkOneRealSecondLater) {
   EXPECT_EQ(LevelHandler::Instance->arrayIndex, 3);
 }
 
+// Tapping OK again while its advance waited used to advance once per tap and skip the next steps.
+TEST_F(HudTest, OkAdvancesItsTaskOnceHoweverOftenItIsTapped) {
+  start();
+  click("PCOn");
+  for (int i = 0; i < 5; ++i) {
+    click("Ok");
+    stepSeconds(0.1);
+  }
+  stepSeconds(1);
+  EXPECT_EQ(LevelHandler::Instance->arrayIndex, 3);
+
+  // A tap whose task something else finished meanwhile advances nothing.
+  click("Ok");
+  LevelHandler::Instance->GotoNextPoint();
+  stepSeconds(1.1);
+  EXPECT_EQ(LevelHandler::Instance->arrayIndex, 4);
+}
+
 TEST_F(HudTest, ButtonsGiveTheButtonSoundAndAMediumHaptic) {
   start();
   std::size_t sounds = device().played().size();

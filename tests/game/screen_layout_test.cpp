@@ -93,13 +93,11 @@ class ScreenLayoutTest : public fb::test::EngineTest {
   }
   /// The first PC level, played as its task list asks, to its win screen.
   void winFirstLevel() {
-    playLevel(game::LevelsManager::Instance->pcLevels.at(0));
-    press("Canvas/HUD/Objective/Close");
-    stepSeconds(1);
-    press("Canvas/HUD/PCOn");
-    stepSeconds(4);
-    press("Canvas/HUD/Ok");
-    stepSeconds(5);
+    openMenu();
+    game::LevelsManager::Instance->currentSelectedLevel = game::LevelsManager::Instance->pcLevels.at(0);
+    open("GamePlay");
+    playScript(solutionScript("pc-1"));
+    stepSeconds(12);
   }
 
   /// Checks the screen on top with the UI outside every screen (the bars) at each size; the

@@ -62,9 +62,21 @@ class ShippedPlayTest : public fb::test::EngineTest {
     firstPcLevel();
     press("Canvas/HUD/Objective/Close");
   }
+  /// From the objective card, the level's solution script up to its last input (POWER ON,
+  /// after which the PC boots for 8 s and the level completes a second later).
+  void playSolution() { playScript(solutionScript("pc-1")); }
+  void winByItsSolution() {
+    playSolution();
+    stepSeconds(11);
+  }
+  /// Steps until the task list has started `tasks` tasks.
+  void runUntilTask(int tasks) {
+    for (int frame = 0; frame < 60 * 60 && LevelHandler::Instance->arrayIndex < tasks; ++frame) step();
+    ASSERT_EQ(LevelHandler::Instance->arrayIndex, tasks);
+  }
   /// Plays until the countdown shows `seconds` left.
   void runUntilTimer(float seconds) {
-    for (int frame = 0; frame < 60 * 60 && game().timer > seconds; ++frame) step();
+    for (int frame = 0; frame < 60 * 400 && game().timer > seconds; ++frame) step();
     ASSERT_EQ(game().timer, seconds);
   }
   /// The revive offer of a level whose time ran out, with coins enough to pay for it.
@@ -110,8 +122,7 @@ TEST_F(ShippedPlayTest, TheBackKeyDoesWhatTappingTheVisibleBackControlDoes) {
       {"fail screen",
        [this] { playing(); timeRanOut(); press("Canvas/Revive/NoThanks"); }, "Canvas/Lose/Home"},
       {"win screen",
-       [this] { playing(); stepSeconds(1); press("Canvas/HUD/PCOn"); stepSeconds(3);
-                     press("Canvas/HUD/Ok"); stepSeconds(2); },
+       [this] { firstPcLevel(); winByItsSolution(); },
        "Canvas/Win/Home"},
       {"rating popup",
        [this] { playing(); GUIManager::Instance->OpenScreenExplicitly(QZScreenName::RatingPopUp); step(); },
@@ -157,16 +168,16 @@ TEST_F(ShippedPlayTest, TheBackKeyDoesWhatTappingTheVisibleBackControlDoes) {
 // From the revive offer the top bar's back arrow led to a live HUD, and the steps finished there
 // won the level, paid and unlocked after the time had run out.
 TEST_F(ShippedPlayTest, AFailedLevelTakesNoAdvanceUntilItIsRevived) {
-  playing();
-  stepSeconds(1);
-  press("Canvas/HUD/PCOn");
-  stepSeconds(3);  // booted: the level waits for OK
+  firstPcLevel();
+  playSolution();
+  runUntilTask(6);  // booting: the level waits for the boot screen
   const int waitingAt = LevelHandler::Instance->arrayIndex;
+  game().timer = 1;
   timeRanOut();
   EXPECT_FALSE(active("Bars/TopBar/Back")) << "back would uncover the HUD of a failed level";
   EXPECT_FALSE(active("Canvas/HUD"));
 
-  LevelHandler::Instance->GotoNextPoint();  // what the HUD's OK does
+  LevelHandler::Instance->GotoNextPoint();  // what a finished step does
   stepSeconds(2);
   EXPECT_EQ(LevelHandler::Instance->arrayIndex, waitingAt);
   EXPECT_FALSE(active("Canvas/Win"));
@@ -176,9 +187,7 @@ TEST_F(ShippedPlayTest, AFailedLevelTakesNoAdvanceUntilItIsRevived) {
   press("Canvas/Revive/Currency");
   ASSERT_TRUE(active("Canvas/HUD"));
   EXPECT_EQ(coins(), 500) << "the revive's price";
-  press("Canvas/HUD/Objective/Close");
-  press("Canvas/HUD/Ok");
-  stepSeconds(3);
+  stepSeconds(10);  // the boot screen fills on, finishes, and the level completes
   EXPECT_TRUE(active("Canvas/Win"));
   EXPECT_GT(coins(), 500);
   EXPECT_EQ(engine().store().getInt("PCLevel1Unlocked", 0), 1);
@@ -186,24 +195,25 @@ TEST_F(ShippedPlayTest, AFailedLevelTakesNoAdvanceUntilItIsRevived) {
 
 TEST_F(ShippedPlayTest, StepsUnderWayWhenTheTimeRunsOutKeepTheirPlace) {
   // A completion whose wait began before the failure still wins the level.
-  playing();
-  stepSeconds(1);
-  press("Canvas/HUD/PCOn");
-  stepSeconds(3);
-  runUntilTimer(2);
-  stepSeconds(0.7);
-  press("Canvas/HUD/Ok");  // the last step starts 1 s later, 0.3 s before the time runs out
-  timeRanOut();
+  firstPcLevel();
+  playSolution();
+  runUntilTask(7);  // the last task: the level completes 1 s after it starts
+  game().timer = 0.5;
+  stepSeconds(0.98);
+  ASSERT_TRUE(game().isLevelFailed);
   stepSeconds(1);
   EXPECT_TRUE(active("Canvas/Win"));
   EXPECT_EQ(engine().store().getInt("PCLevel1Unlocked", 0), 1);
 
   // A timed step that ends while the level has failed goes on once it is revived.
   restartGame();
-  playing();
-  runUntilTimer(1);
-  press("Canvas/HUD/PCOn");  // the boot step ends 2.5 s later, after the failure
+  firstPcLevel();
+  playSolution();
+  runUntilTask(6);
   const int booting = LevelHandler::Instance->arrayIndex;
+  const fb::Image& bootBar = *object("Levels/PC0/Booting/Panel/Screen/Bar/Fill")->getComponent<fb::Image>();
+  for (int frame = 0; frame < 60 * 10 && bootBar.fillAmount() < 1; ++frame) step();
+  game().timer = 1;  // the boot screen's 2 s wait ends after the failure
   timeRanOut();
   stepSeconds(3);
   EXPECT_EQ(LevelHandler::Instance->arrayIndex, booting);
@@ -236,8 +246,6 @@ TEST_F(ShippedPlayTest, ResumeShowsTheHudAsItWasLeft) {
 // The instruction strip hid after four seconds and no control brought it back.
 TEST_F(ShippedPlayTest, TheInfoButtonBringsBackTheCurrentTasksInstruction) {
   playing();
-  press("Canvas/HUD/PCOn");
-  stepSeconds(3);  // the boot step passed: the current task asks for OK
   const Screen_GameplayHUD& hud = *Screen_GameplayHUD::Instance;
   stepSeconds(5);
   ASSERT_FLOAT_EQ(textBarPosition().y, hud.position_Instruction_In.y) << "the strip has hidden";
@@ -246,7 +254,7 @@ TEST_F(ShippedPlayTest, TheInfoButtonBringsBackTheCurrentTasksInstruction) {
   stepSeconds(0.7);
   EXPECT_FLOAT_EQ(textBarPosition().y, hud.position_Instruction_Out.y);
   EXPECT_EQ(text("Canvas/HUD/TextBar/Text"), LevelHandler::Instance->CurrentTask()->taskObjective);
-  EXPECT_EQ(text("Canvas/HUD/TextBar/Text"), "Press OK once the desktop shows");
+  EXPECT_EQ(text("Canvas/HUD/TextBar/Text"), "Pick up the new RAM from the side table");
   stepSeconds(4.5);
   EXPECT_FLOAT_EQ(textBarPosition().y, hud.position_Instruction_In.y) << "and hides again";
 }

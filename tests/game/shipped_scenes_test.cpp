@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "level_play/game_manager.hpp"
+#include "level_play/levels_manager.hpp"
 #include "platform/settings.hpp"
 #include "platform/ui.hpp"
 #include "support/engine_fixture.hpp"
@@ -63,13 +65,8 @@ class ShippedScenesTest : public fb::test::EngineTest {
   bool timerIsRed() { return object("Canvas/HUD/Timer")->getComponent<fb::Text>()->color == fb::Color::red(); }
   /// The first PC level, played as its task list asks.
   void winFirstLevel() {
-    stepSeconds(2);
-    press("Canvas/HUD/Objective/Close");
-    stepSeconds(1);
-    press("Canvas/HUD/PCOn");
-    stepSeconds(4);
-    press("Canvas/HUD/Ok");
-    stepSeconds(4);
+    playScript(solutionScript("pc-1"));
+    stepSeconds(11);  // the PC boots, then the level completes
   }
 };
 
@@ -200,7 +197,8 @@ TEST_F(ShippedScenesTest, AReviveWithCoinsShowsItsTitleAndBalanceThenPlaysOnInWh
   press("Canvas/HUD/Pause");
   press("Canvas/Pause/Panel/Resume");
   if (active("Canvas/HUD/Objective")) press("Canvas/HUD/Objective/Close");
-  stepSeconds(25);  // the low-time blink has begun
+  const float levelTime = game::LevelsManager::Instance->pcLevels.at(0)->levelTime;
+  stepSeconds(levelTime - 20);  // the low-time blink has begun
   for (int frame = 0; frame < 60 && !timerIsRed(); ++frame) step();
   ASSERT_TRUE(timerIsRed());
   press("Canvas/HUD/Pause");
@@ -217,7 +215,8 @@ TEST_F(ShippedScenesTest, AReviveWithCoinsShowsItsTitleAndBalanceThenPlaysOnInWh
   EXPECT_EQ(coins(), 600);
   if (active("Canvas/HUD/Objective")) press("Canvas/HUD/Objective/Close");
   stepSeconds(0.5);
-  EXPECT_EQ(text("Canvas/HUD/Timer"), "00:00:44") << "the full time again, one tick down";
+  EXPECT_EQ(text("Canvas/HUD/Timer"), game::GameManager::FormatToTimeString(levelTime - 1))
+      << "the full time again, one tick down";
   EXPECT_FALSE(timerIsRed());
 }
 

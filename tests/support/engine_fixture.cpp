@@ -1,6 +1,8 @@
 #include "support/engine_fixture.hpp"
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 
 #include "platform/scene.hpp"
 #include "platform/ui.hpp"
@@ -31,10 +33,14 @@ std::string EngineTest::fixturesDir() { return std::string(FIXBENCH_SOURCE_DIR) 
 
 EngineTest::EngineTest() { restart(fixturesDir()); }
 
-EngineTest::~EngineTest() { engine_.reset(); }
+EngineTest::~EngineTest() {
+  script_.reset();
+  engine_.reset();
+}
 
 void EngineTest::restart(const std::string& contentDir, std::unique_ptr<KeyValueStore> store,
                          const GameSettings& settings, std::uint64_t seed) {
+  script_.reset();
   engine_.reset();
   trace_.str({});
   logStorage().clear();
@@ -103,6 +109,31 @@ int EngineTest::traceCount(const std::string& trace, const std::string& event, c
   for (std::string line; std::getline(lines, line);)
     n += line.find("\"event\":\"" + event + "\"") != std::string::npos && line.find(detail) != std::string::npos;
   return n;
+}
+
+}  // namespace fb::test
+
+namespace fb::test {
+
+std::string EngineTest::solutionScript(const std::string& name) {
+  return fixturesDir() + "/../solutions/" + name + ".script";
+}
+
+void EngineTest::playScript(const std::string& file) {
+  std::ifstream in(file);
+  ASSERT_TRUE(in) << "no script " << file;
+  std::stringstream text;
+  text << in.rdbuf();
+  std::vector<ScriptStep> steps;
+  std::string error;
+  ASSERT_TRUE(parseInputScript(text.str(), file, steps, error)) << error;
+  const double now = time().realtime();
+  for (ScriptStep& s : steps) s.at += now;
+  script_ = std::make_unique<ScriptPlayer>(*engine_, std::move(steps), file, &sdk());
+  script_->attach();
+  const double end = script_->lastStepEnd() + 1;
+  while (!script_->finished() && time().realtime() < end) step();
+  EXPECT_FALSE(script_->hadErrors()) << file << ": a step named a missing or inactive object";
 }
 
 }  // namespace fb::test

@@ -16,6 +16,7 @@
 
 #include "platform/engine.hpp"
 #include "platform/headless/recording_haptics.hpp"
+#include "platform/headless/script_player.hpp"
 #include "platform/headless/scripted_ads.hpp"
 
 namespace fb::test {
@@ -57,9 +58,16 @@ class EngineTest : public ::testing::Test {
   std::string trace() const { return trace_.str(); }
   /// Lines the engine logged.
   const std::vector<std::string>& logLines() const;
+  /// Plays an input script file through the runner's script player, its times counted from
+  /// now, frame by frame until its last step has let go; a bad script or a step naming a
+  /// missing object fails the test.
+  void playScript(const std::string& file);
+  /// tests/solutions/NAME.script: the solution of a shipped level.
+  static std::string solutionScript(const std::string& name);
 
  private:
   std::unique_ptr<Engine> engine_;
+  std::unique_ptr<ScriptPlayer> script_;  // plays into engine_, so it goes first
   std::ostringstream trace_;
   std::vector<std::string>* log_ = nullptr;
   RecordingHaptics* haptics_ = nullptr;

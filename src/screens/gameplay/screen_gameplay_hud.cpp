@@ -79,6 +79,7 @@ void Screen_GameplayHUD::onEnable() {
 
 void Screen_GameplayHUD::onDisable() {
   alertLoops_.clear();  // the routines end with the object
+  okPending_ = false;
   if (TopBar::Instance) TopBar::Instance->Show();
 }
 
@@ -122,8 +123,11 @@ void Screen_GameplayHUD::Button_PCOnClicked() {
 }
 
 void Screen_GameplayHUD::Button_OkClicked() {
-  startRoutine(LevelNext_Delay());
   buttonFeedback();
+  LevelHandler* level = LevelHandler::Instance.get();
+  if (okPending_ || !level) return;
+  okPending_ = true;
+  startRoutine(LevelNext_Delay(level->arrayIndex));
 }
 
 void Screen_GameplayHUD::Hide_FadeImage() {
@@ -150,9 +154,16 @@ void Screen_GameplayHUD::showCurrentInstructionAgain() {
   if (canShowInstruction && task && !task->taskObjective.empty()) ShowTextBar(task->taskObjective);
 }
 
-fb::Routine Screen_GameplayHUD::LevelNext_Delay() {
+fb::Routine Screen_GameplayHUD::LevelNext_Delay(int taskAtTap) {
   co_await fb::WaitRealtime(kOkAdvanceSeconds);
-  if (LevelHandler::Instance) LevelHandler::Instance->GotoNextPoint();
+  okPending_ = false;
+  LevelHandler* level = LevelHandler::Instance.get();
+  if (!level) co_return;
+  if (level->arrayIndex != taskAtTap) {
+    engine().log("HUD: the OK tap's task is over; the level does not advance again");
+    co_return;
+  }
+  level->GotoNextPoint();
 }
 
 // --- Time display -----------------------------------------------------------------------------

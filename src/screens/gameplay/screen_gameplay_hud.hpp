@@ -68,7 +68,8 @@ class Screen_GameplayHUD : public fb::Component, public HudView {
  private:
   fb::Routine PrintTimer();
   fb::Routine ShowTextBar_Delay();
-  fb::Routine LevelNext_Delay();
+  /// Advances one second after an OK tap, only if the task that was current at the tap still is.
+  fb::Routine LevelNext_Delay(int taskAtTap);
   fb::Routine TimeAlert_Delay();
 
   void showObjectiveCard();
@@ -82,6 +83,7 @@ class Screen_GameplayHUD : public fb::Component, public HudView {
   void slideTextBar(fb::Vec3 localTarget, float seconds);
 
   std::vector<fb::RoutineHandle> alertLoops_;
+  bool okPending_ = false;  // an OK tap waits for its advance; more taps on that task do nothing
 };
 
 /// "LEVEL: " and the one-based level number with at least two digits ("LEVEL: 01").
