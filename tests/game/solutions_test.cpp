@@ -1,0 +1,92 @@
+// Every shipped level is won through the player's input alone, by its solution script in
+// tests/solutions, and tapping everywhere on the screen for the whole level time wins none.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "support/engine_fixture.hpp"
+#include "support/run_binary.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ShippedLevel {
+  std::string name;  // as the solution files and --level spell it: "pc-1" and "pc:1"
+  std::string flag;
+  float levelTime = 0;
+};
+
+std::string contentDir() { return fb::test::EngineTest::fixturesDir() + "/../../content"; }
+std::string solutionsDir() { return fb::test::EngineTest::fixturesDir() + "/../solutions"; }
+
+/// The catalogue's levels, mode by mode, as the level select numbers them.
+std::vector<ShippedLevel> shippedLevels() {
+  std::ifstream in(contentDir() + "/templates/LevelCatalogue.json");
+  const nlohmann::json catalogue = nlohmann::json::parse(in)["object"]["components"][0];
+  std::vector<ShippedLevel> levels;
+  for (auto [list, mode] : {std::pair{"pcLevels", "pc"}, {"laptopLevels", "laptop"}, {"mobileLevels", "phone"}}) {
+    int n = 0;
+    for (const auto& level : catalogue[list])
+      ++n, levels.push_back({fmt::format("{}-{}", mode, n), fmt::format("{}:{}", mode, n), level["levelTime"].get<float>()});
+  }
+  return levels;
+}
+
+bool won(const std::string& trace) {
+  return !fb::test::traceLines(trace, {"\"activated\"", "\"Canvas/Win\""}).empty();
+}
+
+fb::test::RunResult play(const ShippedLevel& level, const std::string& script, const std::string& trace,
+                         float seconds) {
+  return fb::test::runGame(fmt::format("--headless --level {} --script '{}' --seconds {} --trace '{}'", level.flag,
+                                       script, seconds, trace));
+}
+
+TEST(ShippedLevels, EachIsWonByItsSolutionScriptFromAFreshStart) {
+  const std::vector<ShippedLevel> levels = shippedLevels();
+  ASSERT_FALSE(levels.empty());
+  for (const ShippedLevel& level : levels) {
+    SCOPED_TRACE(level.name);
+    const std::string script = solutionsDir() + "/" + level.name + ".script";
+    ASSERT_TRUE(fs::exists(script)) << "every shipped level has a solution script";
+    const std::string trace = ::testing::TempDir() + "/solution-" + level.name + ".jsonl";
+    const fb::test::RunResult run = play(level, script, trace, level.levelTime);
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string t = fb::test::readFile(trace);
+    EXPECT_TRUE(won(t)) << "the script does not win its level within the level's time";
+    EXPECT_TRUE(fb::test::traceLines(t, {"\"activated\"", "\"Canvas/Lose\""}).empty());
+  }
+}
+
+// The levels used to be a row of HUD buttons that any tapping finished.
+TEST(ShippedLevels, TappingEverywhereManyTimesASecondWinsNone) {
+  constexpr int kColumns = 16, kRows = 9;
+  constexpr double kTapEvery = 0.05;
+  for (const ShippedLevel& level : shippedLevels()) {
+    SCOPED_TRACE(level.name);
+    const std::string script = ::testing::TempDir() + "/taps-" + level.name + ".script";
+    {
+      std::ofstream out(script);
+      int tap = 0;
+      for (double at = 0.5; at < level.levelTime; at += kTapEvery, ++tap) {
+        const int cell = tap % (kColumns * kRows);
+        const float x = (cell % kColumns + 0.5f) * 1280.0f / kColumns;
+        const float y = (cell / kColumns + 0.5f) * 720.0f / kRows;
+        out << fmt::format("at {:.3f} press {:.1f} {:.1f}\nat {:.3f} release\n", at, x, y, at + 0.02);
+      }
+    }
+    const std::string trace = ::testing::TempDir() + "/taps-" + level.name + ".jsonl";
+    const fb::test::RunResult run = play(level, script, trace, level.levelTime + 5);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_FALSE(won(fb::test::readFile(trace)));
+  }
+}
+
+}  // namespace
