@@ -215,6 +215,7 @@ void Animator::startClip(std::size_t index) {
   });
   playing_.push_back(Playing{nextPlayId_++, index, 0.0, std::vector<bool>(clip.events.size(), false)});
   current_ = clip.name;
+  if (Trace* t = engine().trace()) t->record("animatorState", {{"object", gameObject().path()}, {"clip", clip.name}});
 }
 
 Animator::Playing* Animator::findPlaying(std::uint64_t id) {

@@ -36,6 +36,8 @@ void AudioSource::playOneShot(std::shared_ptr<const AudioClip> oneShot, float vo
 }
 
 void AudioSource::stop() {
+  if (voice_ && clip && engine().audio().isPlaying(voice_))
+    if (auto* t = engine().trace()) t->record("soundStopped", {{"clip", clip->name}, {"object", gameObject().path()}});
   stopVoice(voice_);
   for (const OneShot& shot : oneShots_) stopVoice(shot.voice);
   voice_ = 0;

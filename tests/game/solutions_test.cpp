@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 
 #include "support/engine_fixture.hpp"
 #include "support/run_binary.hpp"
+#include "support/trace_shapes.hpp"
 
 namespace {
 
@@ -62,6 +64,9 @@ TEST(ShippedLevels, EachIsWonByItsSolutionScriptFromAFreshStart) {
     const std::string t = fb::test::readFile(trace);
     EXPECT_TRUE(won(t)) << "the script does not win its level within the level's time";
     EXPECT_TRUE(fb::test::traceLines(t, {"\"activated\"", "\"Canvas/Lose\""}).empty());
+    std::istringstream lines(t);
+    for (std::string line; std::getline(lines, line);)
+      EXPECT_EQ(fb::test::problemsWith(nlohmann::json::parse(line)), "") << line;
   }
 }
 

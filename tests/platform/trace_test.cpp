@@ -19,100 +19,15 @@
 #include "platform/store.hpp"
 #include "support/engine_fixture.hpp"
 #include "support/run_binary.hpp"
+#include "support/trace_shapes.hpp"
 
 namespace fb {
 namespace {
 
 using nlohmann::json;
-
-enum class Kind { String, Number, Bool, Object };
-
-struct Field {
-  const char* name;
-  Kind kind;
-};
-
-struct EventShape {
-  const char* event;
-  std::vector<Field> fields;  // all present
-  std::vector<Field> oneOf;   // exactly one of these besides (empty: none)
-};
-
-// The kinds and fields docs/architecture.md lists under "The trace".
-const std::vector<EventShape>& documentedShapes() {
-  static const std::vector<EventShape> shapes = {
-      {"sceneLoaded", {{"scene", Kind::String}}, {}},
-      {"activated", {{"object", Kind::String}}, {}},
-      {"deactivated", {{"object", Kind::String}}, {}},
-      {"sound", {{"clip", Kind::String}, {"object", Kind::String}, {"volume", Kind::Number}}, {}},
-      {"haptic", {{"kind", Kind::String}}, {}},
-      {"store", {{"key", Kind::String}}, {{"int", Kind::Number}, {"float", Kind::Number}, {"deleted", Kind::Bool}}},
-      {"timeScale", {{"scale", Kind::Number}}, {}},
-      {"link", {{"url", Kind::String}}, {}},
-      {"log", {{"text", Kind::String}}, {}},
-      {"adsCall", {{"call", Kind::String}}, {}},
-      {"adsReport", {{"report", Kind::String}}, {}},
-      {"dump", {{"object", Kind::String}, {"state", Kind::Object}}, {}},
-  };
-  return shapes;
-}
-
-bool isKind(const json& value, Kind kind) {
-  switch (kind) {
-    case Kind::String: return value.is_string();
-    case Kind::Number: return value.is_number();
-    case Kind::Bool: return value.is_boolean();
-    case Kind::Object: return value.is_object();
-  }
-  return false;
-}
-
-bool hasSixDecimalsAtMost(double value) { return std::round(value * 1e6) / 1e6 == value; }
-
-/// Every number in `value`, also inside objects and arrays, is rounded to six decimals.
-bool numbersRounded(const json& value) {
-  if (value.is_number_float()) return hasSixDecimalsAtMost(value.get<double>());
-  if (value.is_structured())
-    for (const json& item : value)
-      if (!numbersRounded(item)) return false;
-  return true;
-}
-
-/// What is wrong with one line against its documented shape; empty when nothing is.
-std::string problemsWith(const json& line) {
-  std::string problems;
-  auto problem = [&](const std::string& what) { problems += what + "; "; };
-  if (!line.contains("t") || !line["t"].is_number()) problem("no number t");
-  if (!line.contains("frame") || !line["frame"].is_number_integer() || line["frame"].get<long>() < 0)
-    problem("no frame number");
-  if (!line.contains("event") || !line["event"].is_string()) return problems + "no event name";
-  if (!numbersRounded(line)) problem("a number with more than six decimals");
-
-  const std::string event = line["event"].get<std::string>();
-  const EventShape* shape = nullptr;
-  for (const EventShape& s : documentedShapes())
-    if (event == s.event) shape = &s;
-  if (!shape) return problems + "undocumented event '" + event + "'";
-
-  std::set<std::string> allowed = {"t", "frame", "event"};
-  for (const Field& f : shape->fields) {
-    allowed.insert(f.name);
-    if (!line.contains(f.name)) problem(std::string("no '") + f.name + "'");
-    else if (!isKind(line[f.name], f.kind)) problem(std::string("'") + f.name + "' of the wrong type");
-  }
-  int alternatives = 0;
-  for (const Field& f : shape->oneOf) {
-    allowed.insert(f.name);
-    if (line.contains(f.name)) {
-      ++alternatives;
-      if (!isKind(line[f.name], f.kind)) problem(std::string("'") + f.name + "' of the wrong type");
-    }
-  }
-  if (!shape->oneOf.empty() && alternatives != 1) problem("not exactly one value field");
-  for (const auto& [key, value] : line.items())
-    if (!allowed.count(key)) problem("undocumented field '" + key + "'");
-  return problems;
-}
+using test::documentedShapes;
+using test::EventShape;
+using test::problemsWith;
 
 std::vector<json> parseLines(const std::string& trace) {
   std::vector<json> lines;
@@ -151,7 +66,8 @@ TEST(TraceRun, EveryKindCarriesItsTimeFrameAndDocumentedFields) {
         << "t is the virtual clock of its frame: " << line.dump();
   }
   for (const EventShape& shape : documentedShapes())
-    EXPECT_TRUE(seen.count(shape.event)) << "the run made no '" << shape.event << "' line";
+    if (shape.source == test::EventSource::Engine)
+      EXPECT_TRUE(seen.count(shape.event)) << "the run made no '" << shape.event << "' line";
 }
 
 class TraceTest : public test::EngineTest {};
