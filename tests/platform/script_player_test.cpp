@@ -113,6 +113,21 @@ TEST_F(ScriptPlayerTest, AnObjectPointFollowsTheLayoutOfTheMomentItsStepRuns) {
   EXPECT_EQ(frames.front().position, Vec2(640, 360));
 }
 
+TEST_F(ScriptPlayerTest, ATapIsADownAndAnUpAtAUiRectanglesCentreOrAColliderSeenByTheCamera) {
+  object("Crate")->addComponent<ScriptTestPointerProbe>();
+  play("at 0.5 tap Canvas/Jump\nat 1.0 tap Crate");
+  std::vector<PointerFrame> frames = pointerUntil(1.5);
+  ASSERT_EQ(frames.size(), 4u);
+  EXPECT_TRUE(frames[0].down);
+  EXPECT_EQ(frames[0].position, Vec2(100, 100));
+  EXPECT_TRUE(frames[1].up);
+  EXPECT_NEAR(frames[2].position.x, crateOnScreen().x, 0.01);
+  EXPECT_NEAR(frames[2].position.y, crateOnScreen().y, 0.01);
+  const auto* probe = object("Crate")->getComponent<ScriptTestPointerProbe>();
+  EXPECT_EQ(probe->downs, 1);
+  EXPECT_EQ(probe->ups, 1);
+}
+
 TEST_F(ScriptPlayerTest, AHoldKeepsStillForItsLengthAndASwipeIsAQuickDrag) {
   struct Case {
     const char* script;

@@ -148,17 +148,25 @@ void ScriptPlayer::run(const ScriptStep& step, std::vector<InputEvent>& events) 
   }
 }
 
+// A UI object is tapped at the centre of its rectangle, anything else at its collider's centre
+// seen through the main camera; down now, up on the next frame, as a finger would.
 void ScriptPlayer::tap(const ScriptStep& step, std::vector<InputEvent>& events) {
   GameObject* o = object(step, step.args[0]);
   if (!o) return;
-  auto* collider = o->getComponent<Collider>();
-  Camera* camera = Camera::main(engine_.world());
-  if (!collider) return problem(step, "'" + step.args[0] + "' has no collider to tap");
-  if (!camera) return problem(step, "no main camera to tap through");
-  Vec3 screen = camera->worldToScreenPoint(o->transform().transformPoint(collider->center));
-  pointer_ = {screen.x, screen.y};
+  if (!o->activeInHierarchy()) return problem(step, "'" + step.args[0] + "' is not active");
+  if (const UiRect* rect = o->getComponent<UiRect>()) {
+    ScreenRect r = rect->screenRect(engine_.screenSize());
+    pointer_ = (r.min + r.max) * 0.5f;
+  } else {
+    auto* collider = o->getComponent<Collider>();
+    Camera* camera = Camera::main(engine_.world());
+    if (!collider) return problem(step, "'" + step.args[0] + "' has no collider to tap");
+    if (!camera) return problem(step, "no main camera to tap through");
+    Vec3 screen = camera->worldToScreenPoint(o->transform().transformPoint(collider->center));
+    pointer_ = {screen.x, screen.y};
+  }
   events.push_back({InputEvent::Kind::PointerDown, pointer_});
-  pendingRelease_ = 1;  // released on the next frame, as a finger would
+  pendingRelease_ = 1;
 }
 
 namespace {

@@ -17,6 +17,9 @@ class ScriptPlayer {
   ScriptPlayer(Engine& engine, std::vector<ScriptStep> steps, std::string file, ScriptedAdsSdk* ads);
   /// Installs itself as the engine's input hook.
   void attach();
+  /// Adds what the script does in the frame now under way to `events`: what `attach` does each
+  /// frame, for a front end that passes the events on through its own input (a real window).
+  void onFrame(std::vector<InputEvent>& events);
   bool finished() const { return next_ >= steps_.size() && pendingRelease_ == 0 && !gesture_ && heldKeys_.empty(); }
   /// When the last step lets go of what it holds (the latest `ScriptStep::end`).
   double lastStepEnd() const;
@@ -37,7 +40,6 @@ class ScriptPlayer {
     double until = 0;
   };
 
-  void onFrame(std::vector<InputEvent>& events);
   bool pointerBusy() const { return gesture_ || pendingRelease_ > 0; }
   void advanceGesture(double now, std::vector<InputEvent>& events);
   void releaseKeys(double now, std::vector<InputEvent>& events);
