@@ -1,0 +1,162 @@
+// Shipped levels played in a real window: a level's solution script becomes the events a mouse
+// and keyboard, or a touch screen, would send, pushed into SDL's queue and read back by the window
+// as the desktop game reads them, frame by frame, until the level is won. Needs a display.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "level_play/app_data_manager.hpp"
+#include "level_play/game_manager.hpp"
+#include "level_play/levels_manager.hpp"
+#include "platform/desktop/desktop_window.hpp"
+#include "platform/engine.hpp"
+#include "platform/headless/input_script.hpp"
+#include "platform/headless/script_player.hpp"
+#include "platform/headless/scripted_ads.hpp"
+#include "platform/headless/silent_audio.hpp"
+#include "platform/scene.hpp"
+#include "platform/settings.hpp"
+#include "platform/store.hpp"
+#include "support/engine_fixture.hpp"
+
+namespace fb {
+namespace {
+
+using Kind = InputEvent::Kind;
+
+enum class Device { MouseAndKeys, Touch };
+
+struct PlayThrough {
+  const char* solution;
+  game::LevelType mode;
+  int index;
+  Device device;
+};
+
+class QuietLog final : public LogSink {
+ public:
+  void write(const std::string&) override {}
+};
+
+class DesktopPlayThroughTest : public ::testing::TestWithParam<PlayThrough> {
+ protected:
+  void SetUp() override {
+    if (!DesktopWindow::displayAvailable()) GTEST_SKIP() << "no display to open a window on; run under xvfb-run";
+    DesktopWindowOptions options;
+    options.width = 1280;
+    options.height = 720;
+    std::string error;
+    window_ = DesktopWindow::create(options, error);
+    ASSERT_TRUE(window_) << error;
+    SDL_GetWindowSize(SDL_GL_GetCurrentWindow(), &windowW_, &windowH_);
+  }
+
+  std::unique_ptr<Engine> startLevel(const PlayThrough& run) {
+    EngineBackends backends;
+    backends.store = makeMemoryStore([](const std::string&) {});
+    backends.audio = std::make_unique<SilentAudioDevice>();
+    backends.ads = std::make_unique<ScriptedAdsSdk>();
+    backends.log = std::make_unique<QuietLog>();
+    EngineConfig config;
+    config.contentDir = test::EngineTest::fixturesDir() + "/../../content";
+    config.settings = loadGameSettings(config.contentDir + "/settings.json");
+    config.screenSize = window_->drawableSize();
+    auto engine = std::make_unique<Engine>(std::move(config), std::move(backends));
+    std::string error = engine->scenes().loadSceneNow("GamePlay");
+    EXPECT_EQ(error, "");
+    game::LevelsManager& levels = *game::LevelsManager::Instance;
+    levels.currentSelectedLevel = levels.levelsOf(run.mode)->at(run.index);
+    game::AppDataManager::Instance->currentGameMode = run.mode;
+    return engine;
+  }
+
+  /// The window's coordinates of a drawable pixel (origin bottom left), as SDL reports a mouse.
+  SDL_Point windowPoint(Vec2 p) const {
+    const Vec2 drawable = window_->drawableSize();
+    return {int(p.x * float(windowW_) / drawable.x), int((drawable.y - p.y) * float(windowH_) / drawable.y)};
+  }
+
+  void push(const InputEvent& e, Device device) {
+    SDL_Event s{};
+    if (e.kind == Kind::KeyDown || e.kind == Kind::KeyUp) {
+      s.type = e.kind == Kind::KeyDown ? SDL_KEYDOWN : SDL_KEYUP;
+      s.key.keysym.scancode = SDL_GetScancodeFromName(e.name.c_str());
+      ASSERT_NE(s.key.keysym.scancode, SDL_SCANCODE_UNKNOWN) << e.name;
+    } else if (e.kind == Kind::PointerDown || e.kind == Kind::PointerMove || e.kind == Kind::PointerUp) {
+      if (device == Device::Touch) {
+        const Vec2 drawable = window_->drawableSize();
+        s.type = e.kind == Kind::PointerDown ? SDL_FINGERDOWN : e.kind == Kind::PointerUp ? SDL_FINGERUP : SDL_FINGERMOTION;
+        s.tfinger.touchId = 1;
+        s.tfinger.fingerId = 7;
+        s.tfinger.x = e.position.x / drawable.x;
+        s.tfinger.y = 1 - e.position.y / drawable.y;
+      } else if (e.kind == Kind::PointerMove) {
+        const SDL_Point p = windowPoint(e.position);
+        s.type = SDL_MOUSEMOTION;
+        s.motion.x = p.x;
+        s.motion.y = p.y;
+      } else {
+        const SDL_Point p = windowPoint(e.position);
+        s.type = e.kind == Kind::PointerDown ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        s.button.button = SDL_BUTTON_LEFT;
+        s.button.x = p.x;
+        s.button.y = p.y;
+      }
+    } else {
+      FAIL() << "a solution script made an event no device sends";
+    }
+    ASSERT_EQ(SDL_PushEvent(&s), 1) << SDL_GetError();
+  }
+
+  std::unique_ptr<DesktopWindow> window_;
+  int windowW_ = 0, windowH_ = 0;
+};
+
+TEST_P(DesktopPlayThroughTest, WinsTheLevelThroughTheWindowsOwnInput) {
+  const PlayThrough& run = GetParam();
+  const std::string file = test::EngineTest::fixturesDir() + "/../solutions/" + run.solution + ".script";
+  std::ifstream in(file);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::vector<ScriptStep> steps;
+  std::string error;
+  ASSERT_TRUE(parseInputScript(text.str(), file, steps, error)) << error;
+
+  std::unique_ptr<Engine> engine = startLevel(run);
+  ScriptPlayer player(*engine, std::move(steps), file, nullptr);
+  const double end = player.lastStepEnd() + 15;
+  std::vector<InputEvent> scripted, read;
+  for (int frame = 0; engine->time().realtime() < end; ++frame) {
+    scripted.clear();
+    player.onFrame(scripted);
+    for (const InputEvent& e : scripted) push(e, run.device);
+    if (HasFatalFailure()) return;
+    read.clear();
+    window_->pollEvents(read);
+    std::erase_if(read, [](const InputEvent& e) { return e.kind == Kind::Focus; });
+    engine->step(1.0 / 60, read);
+    if (frame % 30 == 0) window_->present(engine->buildRenderFrame());
+  }
+  EXPECT_FALSE(player.hadErrors()) << "a step named a missing or inactive object";
+  ASSERT_TRUE(game::GameManager::Instance);
+  EXPECT_TRUE(game::GameManager::Instance->isLevelComplete) << run.solution << " was not won through the window";
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedLevels, DesktopPlayThroughTest,
+                         ::testing::Values(PlayThrough{"pc-1", game::LevelType::PC, 0, Device::MouseAndKeys},
+                                           PlayThrough{"pc-1", game::LevelType::PC, 0, Device::Touch}),
+                         [](const auto& info) {
+                           return std::string(info.param.device == Device::Touch ? "Touch_" : "MouseAndKeys_") +
+                                  (info.param.mode == game::LevelType::PC       ? "pc"
+                                   : info.param.mode == game::LevelType::LAPTOP ? "laptop"
+                                                                                : "phone") +
+                                  std::to_string(info.param.index + 1);
+                         });
+
+}  // namespace
+}  // namespace fb
