@@ -84,6 +84,7 @@ class DesktopPlayThroughTest : public ::testing::TestWithParam<PlayThrough> {
   void push(const InputEvent& e, Device device) {
     SDL_Event s{};
     if (e.kind == Kind::KeyDown || e.kind == Kind::KeyUp) {
+      ASSERT_EQ(device, Device::MouseAndKeys) << "a touch screen has no keys: walk with the stick";
       s.type = e.kind == Kind::KeyDown ? SDL_KEYDOWN : SDL_KEYUP;
       s.key.keysym.scancode = SDL_GetScancodeFromName(e.name.c_str());
       ASSERT_NE(s.key.keysym.scancode, SDL_SCANCODE_UNKNOWN) << e.name;
@@ -149,7 +150,7 @@ TEST_P(DesktopPlayThroughTest, WinsTheLevelThroughTheWindowsOwnInput) {
 
 INSTANTIATE_TEST_SUITE_P(ShippedLevels, DesktopPlayThroughTest,
                          ::testing::Values(PlayThrough{"pc-1", game::LevelType::PC, 0, Device::MouseAndKeys},
-                                           PlayThrough{"pc-1", game::LevelType::PC, 0, Device::Touch}),
+                                           PlayThrough{"phone-1", game::LevelType::MOBILE, 0, Device::Touch}),
                          [](const auto& info) {
                            return std::string(info.param.device == Device::Touch ? "Touch_" : "MouseAndKeys_") +
                                   (info.param.mode == game::LevelType::PC       ? "pc"
