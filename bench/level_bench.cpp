@@ -116,7 +116,10 @@ void LevelPlay(benchmark::State& state) {
     game::AppDataManager::Instance->currentGameMode = level.mode;
     ScriptPlayer player(*engine, std::move(steps), level.solution, nullptr);
     player.attach();
-    const double end = player.lastStepEnd() + 15;  // the last steps' screens finish and the level completes
+    // After the last input the device screens finish and the level completes; its win screen
+    // plays a second more.
+    const double limit = player.lastStepEnd() + 120;
+    double end = limit;
     state.ResumeTiming();
     while (engine->time().realtime() < end) {
       const long before = allocations.load(std::memory_order_relaxed);
@@ -124,6 +127,8 @@ void LevelPlay(benchmark::State& state) {
       engine->step(1.0 / 60);
       frameMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
       frameAllocs.push_back(double(allocations.load(std::memory_order_relaxed) - before));
+      if (end == limit && game::GameManager::Instance && game::GameManager::Instance->isLevelComplete)
+        end = engine->time().realtime() + 1;
     }
     state.PauseTiming();
     const bool won = game::GameManager::Instance && game::GameManager::Instance->isLevelComplete;
