@@ -154,6 +154,9 @@ fb::Button* GUIManager::backControl() const {
   if (const QZScreen* screen = screenOf(CURRENTPANEL()))
     for (const auto& button : screen->backButtons)
       if (fb::Button* shown = tappable(button.get())) return shown;
+  // The top bar's back pops the top: from the bottom screen (the gameplay scene's start screen
+  // in its first frame) that would leave no screen, and none could be opened by name again.
+  if (navPanel.size() <= 1) return nullptr;
   const TopBar* bar = TopBar::Instance.get();
   fb::GameObject* barBack = bar ? bar->buttonBack.get() : nullptr;
   return tappable(barBack ? barBack->getComponent<fb::Button>() : nullptr);
