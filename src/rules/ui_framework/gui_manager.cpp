@@ -44,7 +44,8 @@ void GUIManager::onUpdate() {
 
 void GUIManager::collectPanels() {
   panels.clear();
-  for (const auto& root : engine().world().roots()) collectUnder(*root);
+  for (const auto& root : engine().world().roots())
+    if (root) collectUnder(*root);  // an unloading scene leaves empty slots
 }
 
 // Every direct child of an active UI root that carries a QZScreen, active or not; nested UI roots
