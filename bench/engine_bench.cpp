@@ -86,12 +86,13 @@ void FrameStepWith10000RoutinesAnd1000Tweens(benchmark::State& state) {
 }
 BENCHMARK(FrameStepWith10000RoutinesAnd1000Tweens)->Unit(benchmark::kMicrosecond);
 
-std::string writeBigScene() {
-  auto dir = std::filesystem::temp_directory_path() / "fixbench_bench_content";
+/// A content folder whose scene "Big" holds `count` top-level objects of three components each.
+std::string writeBigScene(int count) {
+  auto dir = std::filesystem::temp_directory_path() / ("fixbench_bench_content_" + std::to_string(count));
   std::filesystem::create_directories(dir / "scenes");
   std::ofstream out(dir / "scenes" / "Big.json");
   out << "{\"objects\": [";
-  for (int i = 0; i < 1000; ++i) {
+  for (int i = 0; i < count; ++i) {
     out << (i ? "," : "") << "{\"name\": \"Part" << i << "\", \"position\": [" << i % 10 << ", " << i / 100 << ", " << (i / 10) % 10
         << "], \"rotation\": [0, " << i % 360 << ", 0], \"components\": [{\"type\": \"MeshRenderer\", \"mesh\": \"Cube\", "
         << "\"materials\": [{\"color\": [0.5, 0.5, 0.5]}]}, {\"type\": \"BoxCollider\", \"size\": [1, 1, 1]}, "
@@ -101,8 +102,9 @@ std::string writeBigScene() {
   return dir.string();
 }
 
-void LoadSceneOf1000ObjectsFromDisk(benchmark::State& state) {
-  std::string dir = writeBigScene();
+/// Reading, parsing, building and activating a scene of range(0) objects from disk.
+void SceneLoad(benchmark::State& state) {
+  std::string dir = writeBigScene(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     state.PauseTiming();
     auto engine = makeEngine(dir);  // a fresh engine: the file is read and parsed every time
@@ -114,7 +116,24 @@ void LoadSceneOf1000ObjectsFromDisk(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(LoadSceneOf1000ObjectsFromDisk)->Unit(benchmark::kMillisecond);
+BENCHMARK(SceneLoad)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+/// Unloading a scene of range(0) top-level objects: every hook, then every object freed.
+void SceneUnload(benchmark::State& state) {
+  std::string dir = writeBigScene(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto engine = makeEngine(dir);
+    std::string error = engine->scenes().loadSceneNow("Big");
+    if (!error.empty()) state.SkipWithError(error.c_str());
+    state.ResumeTiming();
+    engine->world().unloadScene();
+    state.PauseTiming();
+    engine.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(SceneUnload)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace fb

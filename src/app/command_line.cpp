@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <set>
 
 namespace app {
 
@@ -16,6 +17,29 @@ bool toSeconds(const std::string& s, double& out) {
   return toDouble(s, out) && out >= 0 && out <= fb::kLongestRunSeconds;
 }
 bool toInt(const std::string& s, long long& out) { return fb::parseInteger(s, out); }
+
+// Quoted for a shell when it holds anything but plain path characters.
+std::string shellWord(const std::string& word) {
+  const bool plain = !word.empty() && word.find_first_not_of(
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-.,:/=+@%") == std::string::npos;
+  if (plain) return word;
+  std::string quoted = "'";
+  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+std::string monkeyProblem(const CommandLine& cl, bool eventsGiven) {
+  const bool monkey = cl.monkey.seed.has_value();
+  if (!monkey && eventsGiven) return "--events goes with --monkey";
+  if (!monkey && !cl.monkey.failureScript.empty()) return "--failure-script goes with --monkey";
+  if ((monkey || cl.invariants) && !cl.headless) return std::string(monkey ? "--monkey" : "--invariants") + " runs headless: add --headless";
+  if (!monkey) return {};
+  if (!cl.run.scriptPath.empty()) return "--monkey plays its own input: it does not go with --script";
+  if (cl.run.seconds) return "--monkey runs until its events are played: it does not go with --seconds";
+  if (!cl.run.dataDir.empty())
+    return "--monkey plays on progress in memory, so its script replays: it does not go with --data-dir";
+  return {};
+}
 }  // namespace
 
 std::string usage() {
@@ -37,11 +61,18 @@ std::string usage() {
          "  --screenshot FILE    save a PNG of the window, then quit (with --frames or --after)\n"
          "  --frames N           take the screenshot after N frames\n"
          "  --after S            take the screenshot after S seconds\n"
+         "  --monkey SEED        play random taps, drags, holds, keys and back presses (with --headless),\n"
+         "                       checking the game's invariants every frame; on a failure writes the\n"
+         "                       input script that plays it again and exits with 1\n"
+         "  --events N           how many random steps --monkey plays (default 1000)\n"
+         "  --failure-script F   where --monkey writes a failing run's script (default monkey-SEED.script)\n"
+         "  --invariants         check the game's invariants every frame (replays of a monkey's script)\n"
          "  --help               show this text\n";
 }
 
 std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string& error) {
   CommandLine cl;
+  bool events = false;
   using Setter = std::function<bool(const std::string&)>;
   const std::map<std::string, Setter> withValue = {
       {"--content", [&](const std::string& v) { cl.run.contentDir = v; return !v.empty(); }},
@@ -55,6 +86,12 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string& 
       {"--after", [&](const std::string& v) { double d; return toSeconds(v, d) && (cl.screenshotAfter = d, true); }},
       {"--fps", [&](const std::string& v) { long long n; return toInt(v, n) && n >= 1 && n <= 1000 && (cl.run.fps = int(n), true); }},
       {"--frames", [&](const std::string& v) { long long n; return toInt(v, n) && n >= 1 && (cl.screenshotFrames = int(n), true); }},
+      {"--monkey", [&](const std::string& v) { long long n; return toInt(v, n) && n >= 0 && (cl.monkey.seed = std::uint64_t(n), true); }},
+      {"--events", [&](const std::string& v) {
+         long long n;
+         return toInt(v, n) && n >= 1 && n <= kMostMonkeyEvents && (cl.monkey.events = long(n), events = true);
+       }},
+      {"--failure-script", [&](const std::string& v) { cl.monkey.failureScript = v; return !v.empty(); }},
       {"--seed", [&](const std::string& v) { long long n; return toInt(v, n) && n >= 0 && (cl.run.seed = std::uint64_t(n), true); }},
       {"--window", [&](const std::string& v) {
          auto x = v.find('x');
@@ -68,7 +105,11 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string& 
        }},
   };
   const std::map<std::string, bool*> flags = {
-      {"--headless", &cl.headless}, {"--fullscreen", &cl.fullscreen}, {"--mute", &cl.mute}, {"--help", &cl.help}};
+      {"--headless", &cl.headless}, {"--fullscreen", &cl.fullscreen}, {"--mute", &cl.mute}, {"--help", &cl.help},
+      {"--invariants", &cl.invariants}};
+  // What a replay of a monkey's script passes on: every flag that shapes the game.
+  const std::set<std::string> notReplayed = {"--headless", "--monkey", "--events", "--failure-script", "--trace",
+                                             "--invariants", "--seconds", "--script"};
 
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -90,11 +131,13 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string& 
       error = "'" + value + "' is not a valid value for " + arg;
       return std::nullopt;
     }
+    if (!notReplayed.count(arg)) cl.monkey.replayFlags += " " + arg + " " + shellWord(value);
   }
   if ((cl.screenshotFrames || cl.screenshotAfter) && cl.screenshot.empty()) {
     error = "--frames and --after go with --screenshot";
     return std::nullopt;
   }
+  if (error = monkeyProblem(cl, events); !error.empty()) return std::nullopt;
   return cl;
 }
 

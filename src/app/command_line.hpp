@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "app/monkey.hpp"
 #include "platform/headless/headless_runner.hpp"
 
 namespace app {
@@ -19,6 +20,8 @@ struct CommandLine {
   std::string screenshot;
   std::optional<int> screenshotFrames;
   std::optional<double> screenshotAfter;
+  MonkeyOptions monkey;     // --monkey SEED, --events N, --failure-script FILE
+  bool invariants = false;  // --invariants: check the game's invariants every frame
 };
 
 /// Parses argv. On a bad or unknown flag returns nullopt with `error` saying which and why.

@@ -3,6 +3,7 @@
 
 #include "app/command_line.hpp"
 #include "app/desktop_app.hpp"
+#include "app/monkey.hpp"
 #include "app/start_level.hpp"
 #include "platform/headless/headless_runner.hpp"
 
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!cl->level.empty()) app::startInLevel(cl->level, cl->run);
+  if (cl->monkey.seed || cl->invariants) cl->run.observer = app::monkeyObserver(cl->monkey);
   if (cl->headless) return fb::runHeadless(cl->run);
   return app::runDesktop(*cl);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <variant>
 
 #include "platform/engine.hpp"
@@ -234,19 +235,29 @@ FB_REGISTER_COMPONENT(Rigidbody)
 // Physics
 
 void Physics::registerCollider(Collider& collider) {
-  for (const Registered& entry : colliders_)
-    if (entry.collider == &collider) return;
-  colliders_.push_back({&collider, &collider.gameObject(), nextOrder_++});
+  if (collider.physicsOrder_ != 0) return;
+  collider.physicsOrder_ = nextOrder_++;
+  colliders_.push_back({&collider, &collider.gameObject(), collider.physicsOrder_});
+}
+
+std::size_t Physics::indexOf(std::uint64_t order) const {
+  auto found = std::lower_bound(colliders_.begin(), colliders_.end(), order,
+                                [](const Registered& entry, std::uint64_t o) { return entry.order < o; });
+  return found != colliders_.end() && found->order == order ? static_cast<std::size_t>(found - colliders_.begin())
+                                                            : colliders_.size();
+}
+
+std::size_t Physics::colliderCount() const {
+  return static_cast<std::size_t>(
+      std::count_if(colliders_.begin(), colliders_.end(), [](const Registered& entry) { return entry.collider; }));
 }
 
 // Ends the collider's contacts now, while both objects still exist, so the other side can still
 // look at the object that left. A side that is being destroyed is not told.
 void Physics::unregisterCollider(Collider& collider) {
-  auto found = std::find_if(colliders_.begin(), colliders_.end(),
-                            [&](const Registered& entry) { return entry.collider == &collider; });
-  if (found == colliders_.end()) return;
-  std::uint64_t order = found->order;
-  colliders_.erase(found);
+  const std::uint64_t order = std::exchange(collider.physicsOrder_, 0);
+  if (order == 0) return;
+  if (std::size_t i = indexOf(order); i < colliders_.size()) colliders_[i].collider = nullptr;
   std::vector<Contact> ended;
   for (auto it = contacts_.begin(); it != contacts_.end();) {
     if (it->first.first == order || it->first.second == order) {
@@ -338,9 +349,8 @@ Physics::Contact Physics::makeContact(const Registered& a, const Registered& b) 
 
 bool Physics::stillEligible(const Contact& contact) const {
   auto registered = [&](std::uint64_t order) {
-    return std::any_of(colliders_.begin(), colliders_.end(), [&](const Registered& entry) {
-      return entry.order == order && entry.collider && entry.collider->isActiveAndEnabled();
-    });
+    const std::size_t i = indexOf(order);
+    return i < colliders_.size() && colliders_[i].collider && colliders_[i].collider->isActiveAndEnabled();
   };
   return registered(contact.key.first) && registered(contact.key.second);
 }

@@ -30,6 +30,10 @@ class Collider : public Component {
 
   void onEnable() override;
   void onDisable() override;
+
+ private:
+  friend class Physics;
+  std::uint64_t physicsOrder_ = 0;  // its registration's order while registered, else 0
 };
 
 class BoxCollider : public Collider {
@@ -72,7 +76,7 @@ class Physics {
   std::optional<RaycastHit> raycast(Vec3 origin, Vec3 direction, float maxDistance = 1e6f) const;
   /// The frame's trigger phase.
   void updateContacts();
-  std::size_t colliderCount() const { return colliders_.size(); }
+  std::size_t colliderCount() const;
   /// Enabled colliders of active objects, in registration order (what a character controller
   /// walks against).
   std::vector<Collider*> activeColliders() const;
@@ -98,7 +102,12 @@ class Physics {
   void reportBegin(PairKey key);
   static void reportEnd(const Contact& contact);
 
-  std::vector<Registered> colliders_;  // in registration order
+  /// The index of a registration's entry, or colliders_.size(): entries stay sorted by order.
+  std::size_t indexOf(std::uint64_t order) const;
+
+  // In registration order. An unregistered collider leaves an empty entry until the next trigger
+  // phase, so registering and unregistering cost no walk over every collider.
+  std::vector<Registered> colliders_;
   std::map<PairKey, Contact> contacts_;
   std::uint64_t nextOrder_ = 1;
 };

@@ -226,7 +226,7 @@ void collectScene(const World& world, Vec2 screen, RenderFrame& frame) {
   }
   bool lit = false;
   for (auto& root : world.roots())
-    if (root->activeInHierarchy()) collectObject(*root, frame, lit);
+    if (root && root->activeInHierarchy()) collectObject(*root, frame, lit);
 }
 
 FB_REGISTER_COMPONENT(Camera)

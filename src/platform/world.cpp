@@ -71,7 +71,7 @@ GameObject* World::find(std::string_view path) const {
   auto slash = path.find('/');
   std::string_view rootName = path.substr(0, slash);
   for (auto& root : roots_) {
-    if (root->name() != rootName) continue;
+    if (!root || root->name() != rootName) continue;
     return slash == std::string_view::npos ? root.get() : root->findPath(path.substr(slash + 1));
   }
   return nullptr;
@@ -196,14 +196,18 @@ void World::flushDestroyed() {
 }
 
 void World::destroyNow(GameObject& object) {
+  runDestroyHooks(object);
+  std::unique_ptr<GameObject> owned = detach(object);
+  owned.reset();  // every Ref to the subtree reads as empty from here on
+}
+
+void World::runDestroyHooks(GameObject& object) {
   object.destroyQueued_ = true;  // hooks that look can tell the object is going
   if (object.activeInHierarchy()) {
     object.attached_ = false;  // reads as inactive while its hooks run
     deactivateTree(object);
   }
   destroyTree(object);
-  std::unique_ptr<GameObject> owned = detach(object);
-  owned.reset();  // every Ref to the subtree reads as empty from here on
 }
 
 void World::destroyTree(GameObject& object) {
@@ -220,20 +224,27 @@ void World::destroyTree(GameObject& object) {
   }
 }
 
-void World::unloadScene() {
-  for (Ref<GameObject>& ref : snapshot(roots_)) {
-    GameObject* root = ref.get();
-    if (root && !root->persistent_) destroyNow(*root);
+// Top-level objects go one by one as destroyNow has them go (hooks, then every Ref to the object
+// reads as empty), but each leaves an empty slot that one pass closes at the end: taking each out
+// of the list on its own moved every later one, which made a big scene's unload quadratic.
+void World::unloadRoots(bool keepPersistent, bool lastFirst) {
+  std::vector<Ref<GameObject>> roots = snapshot(roots_);
+  if (lastFirst) std::reverse(roots.begin(), roots.end());
+  for (std::size_t n = 0; n < roots.size(); ++n) {
+    GameObject* root = roots[n].get();
+    if (!root || (keepPersistent && root->persistent_)) continue;
+    runDestroyHooks(*root);
+    const std::size_t slot = lastFirst ? roots.size() - 1 - n : n;
+    if (slot < roots_.size() && roots_[slot].get() == root) roots_[slot].reset();
+    else detach(*root).reset();  // a hook moved it
   }
+  std::erase_if(roots_, [](const std::unique_ptr<GameObject>& root) { return !root; });
   compactLive();
 }
 
-void World::unloadAll() {
-  auto roots = snapshot(roots_);
-  for (auto it = roots.rbegin(); it != roots.rend(); ++it)
-    if (GameObject* root = it->get()) destroyNow(*root);
-  compactLive();
-}
+void World::unloadScene() { unloadRoots(/*keepPersistent=*/true, /*lastFirst=*/false); }
+
+void World::unloadAll() { unloadRoots(/*keepPersistent=*/false, /*lastFirst=*/true); }
 
 void World::attachScene(std::vector<std::unique_ptr<GameObject>> roots) {
   std::vector<Ref<GameObject>> added;

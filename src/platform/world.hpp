@@ -31,6 +31,8 @@ class World {
   /// Keeps a top-level object (moved to the top level if needed) across scene loads.
   void keepAcrossLoads(GameObject* object);
 
+  /// The top-level objects in order. While a scene unloads, the hooks that run see an empty slot
+  /// where an object already gone stood.
   const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
   /// "Root/Child/Leaf" from the top-level objects.
   GameObject* find(std::string_view path) const;
@@ -67,6 +69,8 @@ class World {
   void deactivateTree(GameObject& object);
   void destroyTree(GameObject& object);
   void destroyNow(GameObject& object);
+  void runDestroyHooks(GameObject& object);
+  void unloadRoots(bool keepPersistent, bool lastFirst);
   void markAttached(GameObject& object, bool attached);
   void addUpdating(Component& component);
   void compactLive();

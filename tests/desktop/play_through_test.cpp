@@ -134,7 +134,7 @@ TEST_P(DesktopPlayThroughTest, WinsTheLevelThroughTheWindowsOwnInput) {
   std::vector<InputEvent> scripted, read;
   for (int frame = 0; engine->time().realtime() < end; ++frame) {
     scripted.clear();
-    player.onFrame(scripted);
+    player.playFrame(scripted);
     for (const InputEvent& e : scripted) push(e, run.device);
     if (HasFatalFailure()) return;
     read.clear();

@@ -75,6 +75,19 @@ TEST_F(GameControllerTest, FirstFrameActivatesTheSelectedLevelOfTheCurrentModeAn
   }
 }
 
+// Winning a mode's last level moves the current mode on; the win screen's restart then loaded a
+// level object of the new mode at the old index, and the game stayed without a screen.
+TEST_F(GameControllerTest, TheSelectedLevelsOwnModeChoosesTheLevelObjectWhateverTheCurrentMode) {
+  loadFixtureScene("LP_Play");
+  AppDataManager::Instance->currentGameMode = LevelType::MOBILE;
+  LevelsManager::Instance->currentSelectedLevel = LevelsManager::Instance->levelsOf(LevelType::PC)->at(2);
+  step();
+  EXPECT_TRUE(world().find("LevelObjects/PC2")->activeSelf());
+  EXPECT_EQ(game().timer, 60);
+  step();
+  EXPECT_EQ(topScreen(), QZScreenName::Hud) << "the level's sequencer opened the HUD";
+}
+
 TEST_F(GameControllerTest, CountdownFailsTheLevelAndOpensTheFailScreenInSlowMotion) {
   play(LevelType::LAPTOP, 0);  // 60 s
   EXPECT_EQ(game().timer, 59);

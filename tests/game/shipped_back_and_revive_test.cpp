@@ -165,6 +165,20 @@ TEST_F(ShippedPlayTest, TheBackKeyDoesWhatTappingTheVisibleBackControlDoes) {
   }
 }
 
+// The back key in the gameplay scene's first frame pressed the top bar's back on the start screen,
+// the only one on the stack: the level's HUD could then not open, and no screen showed again.
+TEST_F(ShippedPlayTest, TheBackKeyInALevelsFirstFrameLeavesTheHudToOpen) {
+  menu();
+  press("Canvas/Main/Play");
+  press("Canvas/ModeSelect/PC");
+  press("Canvas/LevelSelect/LevelScroll/Viewport/Content/Page - 1/0");
+  for (int frame = 0; frame < 5 * 60 && engine().scenes().currentScene() != "GamePlay"; ++frame) step();
+  ASSERT_EQ(engine().scenes().currentScene(), "GamePlay");
+  pressBackKey();
+  stepSeconds(1);
+  EXPECT_TRUE(active("Canvas/HUD")) << screens();
+}
+
 // From the revive offer the top bar's back arrow led to a live HUD, and the steps finished there
 // won the level, paid and unlocked after the time had run out.
 TEST_F(ShippedPlayTest, AFailedLevelTakesNoAdvanceUntilItIsRevived) {

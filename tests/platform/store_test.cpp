@@ -9,6 +9,7 @@
 #include "platform/engine.hpp"
 #include "support/engine_fixture.hpp"
 #include "support/run_binary.hpp"
+#include "support/store_fakes.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -308,24 +309,8 @@ TEST_P(AnyStoreTest, DeleteRemovesOnlyThatKey) {
 
 // --- Writes the backend cannot keep ------------------------------------------------------------
 
-constexpr const char* kDiskFull = "database or disk is full";
-
-/// Memory that refuses every write while `full` is set, as a full disk would.
-class FillableBackend final : public StoreBackend {
- public:
-  explicit FillableBackend(const bool& full) : full_(full) {}
-  StoredRead read(std::string_view key) const override { return kept_->read(key); }
-  std::string write(std::string_view key, const StoredValue& value) override {
-    return full_ ? kDiskFull : kept_->write(key, value);
-  }
-  std::string remove(std::string_view key) override { return full_ ? kDiskFull : kept_->remove(key); }
-  std::string location() const override { return "the test disk"; }
-  const StoreBackend& kept() const { return *kept_; }
-
- private:
-  const bool& full_;
-  std::unique_ptr<StoreBackend> kept_ = makeMemoryBackend();
-};
+using test::FillableBackend;
+using test::kDiskFull;
 
 std::optional<StoredValue> onDisk(const StoreBackend& backend, const std::string& key) {
   return backend.read(key).value;

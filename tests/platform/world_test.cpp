@@ -1,6 +1,7 @@
 // Object tree, activation hooks, routines and handles on the virtual clock.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,18 @@ class RoutineHost : public Component {
   static void describe(TypeBuilder<RoutineHost>&) {}
 };
 FB_REGISTER_COMPONENT(RoutineHost)
+
+/// Runs what the test gives it when its object is destroyed.
+class DestroyProbe : public Component {
+  FB_COMPONENT(DestroyProbe)
+ public:
+  static void describe(TypeBuilder<DestroyProbe>&) {}
+  std::function<void()> onGone;
+  void onDestroy() override {
+    if (onGone) onGone();
+  }
+};
+FB_REGISTER_COMPONENT(DestroyProbe)
 
 namespace {
 
@@ -118,6 +131,36 @@ TEST_F(WorldTest, DestroyedObjectReadsEmptyAfterTheFrameAndRunsItsHooks) {
   EXPECT_FALSE(ref);
   EXPECT_FALSE(childRecorder);
   EXPECT_EQ(take(), (std::vector<std::string>{"Child.disabled", "A.disabled", "Child.destroyed", "A.destroyed"}));
+}
+
+// Unloading closes the gaps the top-level objects leave in one pass at the end (one removal each
+// was quadratic); each object must still go in order, gone before the next one's hooks run.
+TEST_F(WorldTest, UnloadingGoesObjectByObjectInOrderAndLeavesOnlyTheKeptOnes) {
+  GameObject* a = make("A");
+  GameObject* kept = make("Kept");
+  GameObject* b = make("B");
+  GameObject* c = make("C");
+  make("D");
+  world().keepAcrossLoads(kept);
+  Ref<GameObject> refA = a;
+  bool aGoneBeforeB = false;
+  bool cFoundFromB = false;
+  b->addComponent<DestroyProbe>()->onGone = [&] {
+    aGoneBeforeB = !refA;
+    cFoundFromB = world().find("C") == c;
+    c->setParent(kept, false);  // a hook that moves a later top-level object still sees it go
+  };
+  step();
+  take();
+  world().unloadScene();
+  EXPECT_TRUE(aGoneBeforeB);
+  EXPECT_TRUE(cFoundFromB);
+  EXPECT_EQ(take(), (std::vector<std::string>{"A.disabled", "A.destroyed", "B.disabled", "B.destroyed", "C.disabled",
+                                              "C.destroyed", "D.disabled", "D.destroyed"}));
+  ASSERT_EQ(world().roots().size(), 1u);
+  EXPECT_EQ(world().roots()[0].get(), kept);
+  EXPECT_EQ(kept->childCount(), 0u);
+  EXPECT_EQ(world().find("Kept"), kept);
 }
 
 TEST_F(WorldTest, ReparentingKeepsWorldPlacementOrNot) {

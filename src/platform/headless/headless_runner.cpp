@@ -53,15 +53,28 @@ void traceAdsTraffic(Engine& engine, ScriptedAdsSdk& ads) {
 /// Steps the virtual clock until the run's end or a quit; returns the exit status.
 int play(Engine& engine, StartupPlan& plan, ScriptedAdsSdk& ads, const HeadlessOptions& options) {
   ScriptPlayer player(engine, std::move(plan.script), plan.scriptPath, &ads);
-  player.attach();
+  std::unique_ptr<RunObserver> observer = options.observer ? options.observer(engine) : nullptr;
+  engine.setInputHook([&](std::vector<InputEvent>& events) {
+    if (observer) observer->beforeInput(player);
+    player.playFrame(events);
+  });
   const double end = options.seconds ? *options.seconds
                    : plan.scriptPath.empty() ? kDefaultSeconds
                                              : player.lastStepEnd() + kAfterLastStep;
   const double dt = 1.0 / options.fps;
   // Whole frames only, so the same options give the same number of frames everywhere.
   const long frames = static_cast<long>(end * options.fps + 1e-6);
-  for (long i = 0; i < frames && !engine.app().quitRequested(); ++i) engine.step(dt);
-  return player.hadErrors() ? 1 : 0;
+  auto anotherFrame = [&](long done) {
+    if (std::optional<bool> wanted = observer ? observer->wantsAnotherFrame(player) : std::nullopt) return *wanted;
+    return done < frames && (observer || !engine.app().quitRequested());
+  };
+  for (long i = 0; anotherFrame(i); ++i) {
+    engine.step(dt);
+    if (observer && !observer->afterFrame()) break;
+  }
+  engine.setInputHook({});
+  const int status = player.hadErrors() ? 1 : 0;
+  return observer ? observer->exitStatus(status) : status;
 }
 }  // namespace
 

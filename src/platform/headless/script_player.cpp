@@ -6,6 +6,7 @@
 
 #include "platform/headless/scripted_ads.hpp"
 #include "platform/input.hpp"
+#include "platform/misuse.hpp"
 #include "platform/physics.hpp"
 #include "platform/reflect.hpp"
 #include "platform/render.hpp"
@@ -28,7 +29,12 @@ ScriptPlayer::ScriptPlayer(Engine& engine, std::vector<ScriptStep> steps, std::s
     : engine_(engine), steps_(std::move(steps)), file_(std::move(file)), ads_(ads) {}
 
 void ScriptPlayer::attach() {
-  engine_.setInputHook([this](std::vector<InputEvent>& events) { onFrame(events); });
+  engine_.setInputHook([this](std::vector<InputEvent>& events) { playFrame(events); });
+}
+
+void ScriptPlayer::add(ScriptStep step) {
+  requireUse(steps_.empty() || step.at >= steps_.back().at, "ScriptPlayer::add: steps come in time order");
+  steps_.push_back(std::move(step));
 }
 
 double ScriptPlayer::lastStepEnd() const {
@@ -39,7 +45,7 @@ double ScriptPlayer::lastStepEnd() const {
 
 // Gestures and held keys move on first, so a step due in the frame a gesture lets go finds the
 // pointer free; a gesture step due while the pointer is still held waits for the release.
-void ScriptPlayer::onFrame(std::vector<InputEvent>& events) {
+void ScriptPlayer::playFrame(std::vector<InputEvent>& events) {
   if (pendingRelease_ > 0 && --pendingRelease_ == 0)
     events.push_back({InputEvent::Kind::PointerUp, pointer_});
   const double now = engine_.time().realtime();

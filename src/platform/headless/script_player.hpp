@@ -17,9 +17,13 @@ class ScriptPlayer {
   ScriptPlayer(Engine& engine, std::vector<ScriptStep> steps, std::string file, ScriptedAdsSdk* ads);
   /// Installs itself as the engine's input hook.
   void attach();
-  /// Adds what the script does in the frame now under way to `events`: what `attach` does each
-  /// frame, for a front end that passes the events on through its own input (a real window).
-  void onFrame(std::vector<InputEvent>& events);
+  /// One frame's part of the input phase: lets go of what is due, then runs the steps due now.
+  /// For an input hook of one's own that does more (a bot adding steps first).
+  void playFrame(std::vector<InputEvent>& events);
+  /// Appends a step at or after the last one's time; a bot adds what it plays this frame.
+  void add(ScriptStep step);
+  /// Whether a tap, drag, hold or swipe still holds the pointer.
+  bool pointerBusy() const { return gesture_ || pendingRelease_ > 0; }
   bool finished() const { return next_ >= steps_.size() && pendingRelease_ == 0 && !gesture_ && heldKeys_.empty(); }
   /// When the last step lets go of what it holds (the latest `ScriptStep::end`).
   double lastStepEnd() const;
@@ -40,7 +44,6 @@ class ScriptPlayer {
     double until = 0;
   };
 
-  bool pointerBusy() const { return gesture_ || pendingRelease_ > 0; }
   void advanceGesture(double now, std::vector<InputEvent>& events);
   void releaseKeys(double now, std::vector<InputEvent>& events);
   void run(const ScriptStep& step, std::vector<InputEvent>& events);

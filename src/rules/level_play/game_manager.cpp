@@ -92,34 +92,33 @@ void GameManager::onStart() {
   startCountdown();
 }
 
+// The level object of the selected level's own mode: winning a mode's last level moves the current
+// mode on, and a restart from the win screen must still find the level just played.
 void GameManager::activateLevelObject() {
-  const std::vector<fb::Ref<fb::GameObject>>* objects = nullptr;
   int index = currentLevelIndex;
-  LevelType mode = LevelType::PC;
+  LevelType mode = selectedLevel->type;
   if (isTesting) {
-    objects = &pc_LevelPrefabs;
     index = testLevelNumber;
-  } else if (AppDataManager* appData = AppDataManager::Instance.get()) {
-    mode = appData->currentGameMode;
-    switch (mode) {
-      case LevelType::LAPTOP: objects = &laptop_LevelPrefabs; break;
-      case LevelType::MOBILE: objects = &mobile_LevelPrefabs; break;
-      case LevelType::PC: objects = &pc_LevelPrefabs; break;
-    }
+    mode = LevelType::PC;
   }
-  if (!objects) {
-    engine().log("GameManager: no current mode (AppDataManager missing); no level object is activated");
-    return;
-  }
+  const std::vector<fb::Ref<fb::GameObject>>& objects = levelObjectsOf(mode);
   fb::GameObject* levelObject =
-      index >= 0 && index < static_cast<int>(objects->size()) ? (*objects)[static_cast<std::size_t>(index)].get()
-                                                              : nullptr;
+      index >= 0 && index < static_cast<int>(objects.size()) ? objects[static_cast<std::size_t>(index)].get() : nullptr;
   if (!levelObject) {
     engine().log(fmt::format("GameManager: no {} level object at index {} ({} authored)", levelTypeName(mode), index,
-                             objects->size()));
+                             objects.size()));
     return;
   }
   levelObject->setActive(true);
+}
+
+const std::vector<fb::Ref<fb::GameObject>>& GameManager::levelObjectsOf(LevelType mode) const {
+  switch (mode) {
+    case LevelType::LAPTOP: return laptop_LevelPrefabs;
+    case LevelType::MOBILE: return mobile_LevelPrefabs;
+    case LevelType::PC: break;
+  }
+  return pc_LevelPrefabs;
 }
 
 fb::Routine GameManager::EnableTimeScale() {
@@ -139,7 +138,19 @@ void GameManager::startCountdown() {
   countdown_ = startRoutine(Timer());
 }
 
+namespace {
+// Counts a routine from its first step until its frame goes, whether it returns or is stopped.
+struct RunningCount {
+  explicit RunningCount(int& count) : count_(count) { ++count_; }
+  ~RunningCount() { --count_; }
+  RunningCount(const RunningCount&) = delete;
+  RunningCount& operator=(const RunningCount&) = delete;
+  int& count_;
+};
+}  // namespace
+
 fb::Routine GameManager::Timer() {
+  const RunningCount running(countdownsRunning_);
   for (;;) {
     if (!isPaused && !isLevelComplete) timer -= 1;
     HudView* hud = GUIManager::Instance ? GUIManager::Instance->findScreen<HudView>() : nullptr;

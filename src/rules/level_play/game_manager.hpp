@@ -90,6 +90,8 @@ class GameManager : public fb::Component {
   void CameraMovement(fb::GameObject* rotationTarget, fb::GameObject* lerpTarget, float moveDelay);
   void Enable_HandButton();
   void RemoveListner_HandButton();
+  /// How many countdown routines are running now: at most one, by the rule above.
+  int countdownsRunning() const { return countdownsRunning_; }
 
  private:
   /// Coin reward of the win: base × (index + 1) + r × stars, r drawn from 10..49.
@@ -98,6 +100,7 @@ class GameManager : public fb::Component {
   int AchievedStars();
 
   void activateLevelObject();
+  const std::vector<fb::Ref<fb::GameObject>>& levelObjectsOf(LevelType mode) const;
   void startCountdown();
 
   fb::Routine EnableTimeScale();
@@ -108,6 +111,7 @@ class GameManager : public fb::Component {
                                    float moveDelay);
 
   fb::RoutineHandle countdown_;
+  int countdownsRunning_ = 0;  // counted by the countdown routine itself, from its start to its end
 };
 
 /// Whether the revive offer applies when the countdown runs out: the player has at least the

@@ -44,7 +44,8 @@ void GUIManager::onUpdate() {
 
 void GUIManager::collectPanels() {
   panels.clear();
-  for (const auto& root : engine().world().roots()) collectUnder(*root);
+  for (const auto& root : engine().world().roots())
+    if (root) collectUnder(*root);  // an unloading scene leaves empty slots
 }
 
 // Every direct child of an active UI root that carries a QZScreen, active or not; nested UI roots
@@ -154,6 +155,9 @@ fb::Button* GUIManager::backControl() const {
   if (const QZScreen* screen = screenOf(CURRENTPANEL()))
     for (const auto& button : screen->backButtons)
       if (fb::Button* shown = tappable(button.get())) return shown;
+  // The top bar's back pops the top: from the bottom screen (the gameplay scene's start screen
+  // in its first frame) that would leave no screen, and none could be opened by name again.
+  if (navPanel.size() <= 1) return nullptr;
   const TopBar* bar = TopBar::Instance.get();
   fb::GameObject* barBack = bar ? bar->buttonBack.get() : nullptr;
   return tappable(barBack ? barBack->getComponent<fb::Button>() : nullptr);

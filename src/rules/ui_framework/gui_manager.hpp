@@ -56,8 +56,9 @@ class GUIManager : public fb::Component {
   /// Deactivates the top without changing the stack.
   void hideCurrentPanel();
   /// What the back key does: presses the first of the top screen's `backButtons` that is shown
-  /// and interactable, else the top bar's back button when it is shown, else nothing. The press
-  /// is the button's own click, so it sounds, vibrates and calls what a tap would.
+  /// and interactable, else, above the bottom screen of the stack, the top bar's back button when
+  /// it is shown, else nothing. The press is the button's own click, so it sounds, vibrates and
+  /// calls what a tap would.
   void PressBack();
   /// The button PressBack would press now, or nullptr.
   fb::Button* backControl() const;
