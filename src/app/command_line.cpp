@@ -16,6 +16,8 @@ bool toSeconds(const std::string& s, double& out) {
   return toDouble(s, out) && out >= 0 && out <= fb::kLongestRunSeconds;
 }
 bool toInt(const std::string& s, long long& out) { return fb::parseInteger(s, out); }
+// The longest run at the highest --fps.
+constexpr long long kMostFrames = static_cast<long long>(fb::kLongestRunSeconds) * 1000;
 }  // namespace
 
 std::string usage() {
@@ -35,7 +37,7 @@ std::string usage() {
          "  --fullscreen         start full screen\n"
          "  --mute               no sound\n"
          "  --screenshot FILE    save a PNG of the window, then quit (with --frames or --after)\n"
-         "  --frames N           take the screenshot after N frames\n"
+         "  --frames N           take the screenshot after N frames (at most 1000000000)\n"
          "  --after S            take the screenshot after S seconds\n"
          "  --help               show this text\n";
 }
@@ -54,7 +56,7 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string& 
       {"--seconds", [&](const std::string& v) { double d; return toSeconds(v, d) && (cl.run.seconds = d, true); }},
       {"--after", [&](const std::string& v) { double d; return toSeconds(v, d) && (cl.screenshotAfter = d, true); }},
       {"--fps", [&](const std::string& v) { long long n; return toInt(v, n) && n >= 1 && n <= 1000 && (cl.run.fps = int(n), true); }},
-      {"--frames", [&](const std::string& v) { long long n; return toInt(v, n) && n >= 1 && (cl.screenshotFrames = int(n), true); }},
+      {"--frames", [&](const std::string& v) { long long n; return toInt(v, n) && n >= 1 && n <= kMostFrames && (cl.screenshotFrames = int(n), true); }},
       {"--seed", [&](const std::string& v) { long long n; return toInt(v, n) && n >= 0 && (cl.run.seed = std::uint64_t(n), true); }},
       {"--window", [&](const std::string& v) {
          auto x = v.find('x');
