@@ -12,10 +12,15 @@ packages=(
 )
 
 # --clang adds the web build's compiler and standard library (clang 14, libc++ 14), to check that
-# the engine and the game still build with them.
-if [ "${1:-}" = "--clang" ]; then
-  packages+=(clang-14 libc++-14-dev libc++abi-14-dev)
-fi
+# the engine and the game still build with them. --fuzz adds clang 14 with its runtimes: libFuzzer
+# and the sanitizers (only recommended by clang-14, so not installed with it here).
+for option in "$@"; do
+  case "$option" in
+    --clang) packages+=(clang-14 libc++-14-dev libc++abi-14-dev) ;;
+    --fuzz) packages+=(clang-14 libclang-rt-14-dev) ;;
+    *) echo "setup: unknown option $option (--clang, --fuzz)" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

@@ -40,6 +40,8 @@ std::string monkeyProblem(const CommandLine& cl, bool eventsGiven) {
     return "--monkey plays on progress in memory, so its script replays: it does not go with --data-dir";
   return {};
 }
+// The longest run at the highest --fps.
+constexpr long long kMostFrames = static_cast<long long>(fb::kLongestRunSeconds) * 1000;
 }  // namespace
 
 std::string usage() {
@@ -59,7 +61,7 @@ std::string usage() {
          "  --fullscreen         start full screen\n"
          "  --mute               no sound\n"
          "  --screenshot FILE    save a PNG of the window, then quit (with --frames or --after)\n"
-         "  --frames N           take the screenshot after N frames\n"
+         "  --frames N           take the screenshot after N frames (at most 1000000000)\n"
          "  --after S            take the screenshot after S seconds\n"
          "  --monkey SEED        play random taps, drags, holds, keys and back presses (with --headless),\n"
          "                       checking the game's invariants every frame; on a failure writes the\n"
@@ -85,7 +87,7 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string& 
       {"--seconds", [&](const std::string& v) { double d; return toSeconds(v, d) && (cl.run.seconds = d, true); }},
       {"--after", [&](const std::string& v) { double d; return toSeconds(v, d) && (cl.screenshotAfter = d, true); }},
       {"--fps", [&](const std::string& v) { long long n; return toInt(v, n) && n >= 1 && n <= 1000 && (cl.run.fps = int(n), true); }},
-      {"--frames", [&](const std::string& v) { long long n; return toInt(v, n) && n >= 1 && (cl.screenshotFrames = int(n), true); }},
+      {"--frames", [&](const std::string& v) { long long n; return toInt(v, n) && n >= 1 && n <= kMostFrames && (cl.screenshotFrames = int(n), true); }},
       {"--monkey", [&](const std::string& v) { long long n; return toInt(v, n) && n >= 0 && (cl.monkey.seed = std::uint64_t(n), true); }},
       {"--events", [&](const std::string& v) {
          long long n;

@@ -142,8 +142,9 @@ void checkStructure(const std::string& text, const std::string& where) {
     const char c = text[i];
     if (c == '"') {
       const std::size_t start = i;
-      for (++i; text[i] != '"'; ++i)
+      for (++i; i < text.size() && text[i] != '"'; ++i)
         if (text[i] == '\\') ++i;
+      if (i >= text.size()) break;
       const std::size_t after = nextNonSpace(text, i + 1);
       if (open.empty() || !open.back() || after == text.size() || text[after] != ':') continue;
       const std::string key = nlohmann::json::parse(text.substr(start, i + 1 - start)).get<std::string>();
@@ -186,6 +187,10 @@ class StopLocator final : public nlohmann::json_sax<nlohmann::json> {
 }  // namespace
 
 nlohmann::json parseJson(const std::string& text, const std::string& where) {
+  // The parser takes a NUL byte for the end of the text and would accept what comes before it.
+  if (std::size_t nul = text.find('\0'); nul != std::string::npos)
+    throw ContentError(where + ":" + std::to_string(lineAt(text, nul)) + ": not valid JSON: a NUL byte at byte " +
+                       std::to_string(nul + 1));
   try {
     nlohmann::json j = nlohmann::json::parse(text);
     checkStructure(text, where);

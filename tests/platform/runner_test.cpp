@@ -67,8 +67,10 @@ TEST(Runner, BadScriptLinesAreRefusedWithTheirLineNumber) {
       << command.output;
 }
 
+// A --frames count beyond an int wrapped around: 4294967297 took the screenshot after one frame.
 TEST(Runner, UnknownOrMalformedFlagsPrintTheUsageAndExitWithTwo) {
-  for (const char* args : {"--frobnicate", "--fps", "--fps zero", "--window 12", "--seconds -1", "--seconds 1e300", "--after 1e7", "--frames 3", "--level"}) {
+  for (const char* args : {"--frobnicate", "--fps", "--fps zero", "--window 12", "--seconds -1", "--seconds 1e300", "--after 1e7", "--frames 3",
+                           "--level", "--screenshot s.png --frames 4294967297", "--screenshot s.png --frames 1000000001"}) {
     RunResult r = run(args);
     EXPECT_EQ(r.status, 2) << args;
     EXPECT_NE(r.output.find("usage: fixbench"), std::string::npos) << args;

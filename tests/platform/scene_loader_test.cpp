@@ -361,6 +361,24 @@ TEST_F(SceneLoaderTest, ADuplicateKeyOrSiblingNameIsRefusedSayingWhere) {
   }
 }
 
+// The JSON parser ends the text at a NUL byte: what came before loaded, and the check for keys
+// given twice read past the end of the text after it.
+TEST_F(SceneLoaderTest, ANulByteIsRefusedNamingTheFileAndLine) {
+  using namespace std::string_literals;
+  const std::string dir = writeContent(
+      "Nul", {{"scenes/Nul.json", "{\"objects\": []}\n\0\"unclosed"s}, {"settings.json", "{}\0\"firstScene\": \"A"s}});
+  restart(dir);
+  const std::string scene = engine().scenes().loadSceneNow("Nul");
+  EXPECT_NE(scene.find("scenes/Nul.json:2: not valid JSON: a NUL byte at byte 17"), std::string::npos) << scene;
+  try {
+    loadGameSettings(dir + "/settings.json");
+    ADD_FAILURE() << "the settings loaded";
+  } catch (const ContentError& e) {
+    EXPECT_NE(std::string(e.what()).find("settings.json:1: not valid JSON: a NUL byte at byte 3"), std::string::npos)
+        << e.what();
+  }
+}
+
 TEST_F(SceneLoaderTest, MissingSceneFileIsAnErrorNotACrash) {
   std::string error = engine().scenes().loadSceneNow("Nowhere");
   EXPECT_NE(error.find("no such scene file"), std::string::npos) << error;
