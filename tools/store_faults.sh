@@ -99,7 +99,7 @@ read_only_file() {
 }
 
 read_only_folder() {
-  echo "read-only folder: a headless run is refused naming the folder, and the save is left as it is"
+  echo "read-only folder: the progress is read, and the player is told once that it cannot be kept; with no save, a headless run is refused naming the folder"
   local player
   if ! player=$(player_command); then skip "read-only folder (root without setpriv or a nobody user)"; return; fi
   local dir="$work/rofolder" empty="$work/rofolder-empty"
@@ -108,8 +108,9 @@ read_only_folder() {
   cp "$dir/progress.db" "$work/rofolder.before"
   chmod 555 "$dir" "$empty"
   PLAYER=$player play rofolder "$dir" --seconds 1
-  check "the run is refused with status 1" status_is rofolder 1
-  check "the refusal names the folder" told rofolder "fixbench: no store can be opened in $dir"
+  check "the run plays" status_is rofolder 0
+  check "the progress is read" kept_progress rofolder
+  check "the player is told once" told_once rofolder "STORE: Progress cannot be saved: the save file $dir/progress.db is read-only."
   check "the file is left as it was" same_file "$dir/progress.db" "$work/rofolder.before"
   check "nothing is moved aside" nothing_moved "$dir"
   PLAYER=$player play rofolder-empty "$empty" --seconds 1

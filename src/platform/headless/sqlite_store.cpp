@@ -5,6 +5,7 @@
 // or power loss once the call is back. (WAL with synchronous=NORMAL would skip that sync and
 // could lose the last writes; the rollback journal would need several syncs per write.)
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <array>
 #include <chrono>
@@ -198,9 +199,19 @@ Problem createSchema(sqlite3* db) {
   return problem;
 }
 
+/// `path` as an SQLite URI that opens the file as one nothing changes while it is open.
+std::string immutableUri(const std::string& path) {
+  std::string uri = "file:";
+  for (char c : path) uri += c == '%' ? "%25" : c == '?' ? "%3f" : c == '#' ? "%23" : std::string(1, c);
+  return uri + "?immutable=1";
+}
+
+enum class Access { ReadWrite, ReadOnly, Immutable };
+
 /// Opens `path` and checks it is a healthy store file (or a new one); prepares the statements.
 /// Nothing is written to the file before the checks pass; a read-only open writes nothing.
-CheckedDb openChecked(const std::string& path, bool readOnly) {
+CheckedDb openChecked(const std::string& path, Access access) {
+  const bool readOnly = access != Access::ReadWrite;
   CheckedDb result;
   std::error_code ec;
   if (fs::is_directory(path, ec)) {
@@ -208,8 +219,11 @@ CheckedDb openChecked(const std::string& path, bool readOnly) {
     return result;
   }
   sqlite3* raw = nullptr;
-  const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
-  int code = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
+  const int flags = access == Access::Immutable ? SQLITE_OPEN_READONLY | SQLITE_OPEN_URI
+                    : readOnly                   ? SQLITE_OPEN_READONLY
+                                                 : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+  const std::string name = access == Access::Immutable ? immutableUri(path) : path;
+  int code = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
   result.db.reset(raw);
   auto fail = [&](Problem problem) {
     result.statements = {};
@@ -248,10 +262,10 @@ CheckedDb openChecked(const std::string& path, bool readOnly) {
 }
 
 /// `openChecked`, tried again while the file is busy (another process holds it or is creating it).
-CheckedDb openWaiting(const std::string& path, bool readOnly) {
+CheckedDb openWaiting(const std::string& path, Access access) {
   const auto giveUp = std::chrono::steady_clock::now() + kOpenRetryFor;
   for (;;) {
-    CheckedDb checked = openChecked(path, readOnly);
+    CheckedDb checked = openChecked(path, access);
     if (checked.problem.kind != Problem::Kind::Busy || std::chrono::steady_clock::now() >= giveUp) return checked;
     std::this_thread::sleep_for(kOpenRetryPause);
   }
@@ -470,7 +484,7 @@ std::unique_ptr<StoreBackend> replaceDamaged(const std::string& path, const Prob
                     path, problem.text, moveError));
     return nullptr;
   }
-  CheckedDb fresh = openWaiting(path, false);
+  CheckedDb fresh = openWaiting(path, Access::ReadWrite);
   if (!fresh.db) {
     log(fmt::format("store: {} is not usable ({}); moved it to {}, but cannot create a new one: {}", path,
                     problem.text, *aside, fresh.problem.text));
@@ -493,8 +507,13 @@ std::unique_ptr<StoreBackend> makeSqliteBackend(const std::string& path, const L
     report(fmt::format("store: cannot create {}: {}", path, error));
     return nullptr;
   }
-  CheckedDb checked = openWaiting(path, false);
-  if (checked.problem.kind == Problem::Kind::ReadOnly) checked = openWaiting(path, true);
+  CheckedDb checked = openWaiting(path, Access::ReadWrite);
+  if (checked.problem.kind == Problem::Kind::ReadOnly) checked = openWaiting(path, Access::ReadOnly);
+  // In a folder that cannot be written SQLite cannot make the index its readers of a WAL file
+  // need; no one can change the file there either, so it is read as one that does not change.
+  if (!checked.db && checked.problem.kind != Problem::Kind::Damaged && anyFileExists(path) &&
+      access(fs::path(path).parent_path().c_str(), W_OK) != 0)
+    checked = openWaiting(path, Access::Immutable);
   if (checked.db) return std::make_unique<SqliteBackend>(std::move(checked), path, log, "");
   if (checked.problem.kind == Problem::Kind::Damaged) return replaceDamaged(path, checked.problem, report);
   if (!anyFileExists(path)) {
