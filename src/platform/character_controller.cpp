@@ -21,16 +21,13 @@ struct Obstacle {
   float bottom, top;
 };
 
-Obstacle obstacleOf(const BoxCollider& box) {
-  Mat4 m = box.transform().localToWorld();
+Obstacle obstacleOf(const OrientedBox& box) {
   Obstacle out;
-  out.center = Vec3(m * Vec4(box.center, 1));
+  out.center = box.center;
   float vertical = 0;
   for (int i = 0; i < 3; ++i) {
-    Vec3 column(m[i]);
-    float length = glm::length(column);
-    out.axis[i] = length > kTiny ? column / length : Vec3(i == 0, i == 1, i == 2);
-    out.half[i] = std::abs(box.size[i]) * 0.5f * length;
+    out.axis[i] = box.axis[i];
+    out.half[i] = box.half[i];
     vertical += std::abs(out.axis[i].y) * out.half[i];
   }
   out.bottom = out.center.y - vertical;
@@ -104,11 +101,14 @@ void CharacterController::walk(float dt) {
   std::vector<Obstacle> obstacles;
   const float low = transform().position().y + stepHeight;
   const float high = transform().position().y + height;
-  for (Collider* collider : engine().physics().activeColliders()) {
+  Physics& physics = engine().physics();
+  for (Collider* collider : physics.activeColliders()) {
     auto* box = dynamic_cast<BoxCollider*>(collider);
     if (!box || box->isTrigger || insideHierarchyOf(box->gameObject(), gameObject()) || isLoose(box->gameObject()))
       continue;
-    Obstacle obstacle = obstacleOf(*box);
+    const OrientedBox* world = physics.worldBox(*box);  // cached while the box stays where it is
+    if (!world) continue;
+    Obstacle obstacle = obstacleOf(*world);
     if (obstacle.top > low && obstacle.bottom < high) obstacles.push_back(obstacle);
   }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <utility>
 #include <variant>
 
 #include "platform/engine.hpp"
@@ -14,23 +13,6 @@ namespace fb {
 // World-space shapes
 
 namespace {
-
-struct OrientedBox {
-  Vec3 center;
-  Vec3 axis[3];  // unit axes
-  Vec3 half;     // half extents along the axes
-};
-
-struct Sphere {
-  Vec3 center;
-  float radius;
-};
-
-using Shape = std::variant<OrientedBox, Sphere>;
-
-struct Bounds {
-  Vec3 min, max;
-};
 
 constexpr float kParallel = 1e-6f;
 
@@ -47,13 +29,13 @@ OrientedBox worldBox(const BoxCollider& box) {
   return out;
 }
 
-Sphere worldSphere(const SphereCollider& sphere) {
+WorldSphere worldSphere(const SphereCollider& sphere) {
   Vec3 scale = glm::abs(sphere.transform().lossyScale());
   float largest = std::max({scale.x, scale.y, scale.z});
   return {sphere.transform().transformPoint(sphere.center), std::abs(sphere.radius) * largest};
 }
 
-Shape worldShape(const Collider& collider) {
+WorldShape worldShape(const Collider& collider) {
   if (auto* box = dynamic_cast<const BoxCollider*>(&collider)) return worldBox(*box);
   return worldSphere(static_cast<const SphereCollider&>(collider));
 }
@@ -64,11 +46,11 @@ Bounds boundsOf(const OrientedBox& box) {
   return {box.center - extent, box.center + extent};
 }
 
-Bounds boundsOf(const Sphere& sphere) {
+Bounds boundsOf(const WorldSphere& sphere) {
   return {sphere.center - Vec3(sphere.radius), sphere.center + Vec3(sphere.radius)};
 }
 
-Bounds boundsOf(const Shape& shape) {
+Bounds boundsOf(const WorldShape& shape) {
   return std::visit([](const auto& s) { return boundsOf(s); }, shape);
 }
 
@@ -115,20 +97,20 @@ Vec3 closestPoint(const OrientedBox& box, Vec3 point) {
   return out;
 }
 
-bool intersects(const OrientedBox& box, const Sphere& sphere) {
+bool intersects(const OrientedBox& box, const WorldSphere& sphere) {
   Vec3 gap = closestPoint(box, sphere.center) - sphere.center;
   return glm::dot(gap, gap) <= sphere.radius * sphere.radius;
 }
 
-bool intersects(const Sphere& sphere, const OrientedBox& box) { return intersects(box, sphere); }
+bool intersects(const WorldSphere& sphere, const OrientedBox& box) { return intersects(box, sphere); }
 
-bool intersects(const Sphere& a, const Sphere& b) {
+bool intersects(const WorldSphere& a, const WorldSphere& b) {
   Vec3 gap = a.center - b.center;
   float reach = a.radius + b.radius;
   return glm::dot(gap, gap) <= reach * reach;
 }
 
-bool intersects(const Shape& a, const Shape& b) {
+bool intersects(const WorldShape& a, const WorldShape& b) {
   return std::visit([](const auto& x, const auto& y) { return intersects(x, y); }, a, b);
 }
 
@@ -154,7 +136,7 @@ std::optional<float> rayHit(const OrientedBox& box, Vec3 origin, Vec3 direction)
   return enter;
 }
 
-std::optional<float> rayHit(const Sphere& sphere, Vec3 origin, Vec3 direction) {
+std::optional<float> rayHit(const WorldSphere& sphere, Vec3 origin, Vec3 direction) {
   Vec3 fromCenter = origin - sphere.center;
   float b = glm::dot(fromCenter, direction);
   float c = glm::dot(fromCenter, fromCenter) - sphere.radius * sphere.radius;
@@ -168,7 +150,7 @@ std::optional<float> rayHit(const Sphere& sphere, Vec3 origin, Vec3 direction) {
 std::optional<float> rayHit(const Collider& collider, Vec3 origin, Vec3 direction) {
   float length = glm::length(direction);
   if (length < kParallel) return std::nullopt;
-  Shape shape = worldShape(collider);
+  WorldShape shape = worldShape(collider);
   return std::visit([&](const auto& s) { return rayHit(s, origin, direction / length); }, shape);
 }
 
@@ -235,39 +217,61 @@ FB_REGISTER_COMPONENT(Rigidbody)
 // Physics
 
 void Physics::registerCollider(Collider& collider) {
-  if (collider.physicsOrder_ != 0) return;
-  collider.physicsOrder_ = nextOrder_++;
-  colliders_.push_back({&collider, &collider.gameObject(), collider.physicsOrder_});
-}
-
-std::size_t Physics::indexOf(std::uint64_t order) const {
-  auto found = std::lower_bound(colliders_.begin(), colliders_.end(), order,
-                                [](const Registered& entry, std::uint64_t o) { return entry.order < o; });
-  return found != colliders_.end() && found->order == order ? static_cast<std::size_t>(found - colliders_.begin())
-                                                            : colliders_.size();
-}
-
-std::size_t Physics::colliderCount() const {
-  return static_cast<std::size_t>(
-      std::count_if(colliders_.begin(), colliders_.end(), [](const Registered& entry) { return entry.collider; }));
+  const auto slot = static_cast<std::uint32_t>(collider.physicsSlot_);
+  if (collider.physicsSlot_ >= 0 && slot < entries_.size() && entries_[slot].collider == &collider) return;
+  std::uint32_t index;
+  if (!freeSlots_.empty()) {
+    index = freeSlots_.back();
+    freeSlots_.pop_back();
+  } else {
+    index = static_cast<std::uint32_t>(entries_.size());
+    entries_.emplace_back();
+  }
+  Entry& entry = entries_[index];
+  entry.collider = &collider;
+  entry.owner = &collider.gameObject();
+  entry.order = nextOrder_++;
+  entry.earlier = last_;
+  entry.later = kNoSlot;
+  entry.eligible = false;  // refreshed at the next trigger phase
+  entry.moved = true;
+  (last_ == kNoSlot ? first_ : entries_[last_].later) = index;
+  last_ = index;
+  collider.physicsSlot_ = static_cast<std::int32_t>(index);
+  ++registeredCount_;
 }
 
 // Ends the collider's contacts now, while both objects still exist, so the other side can still
 // look at the object that left. A side that is being destroyed is not told.
 void Physics::unregisterCollider(Collider& collider) {
-  const std::uint64_t order = std::exchange(collider.physicsOrder_, 0);
-  if (order == 0) return;
-  if (std::size_t i = indexOf(order); i < colliders_.size()) colliders_[i].collider = nullptr;
+  const auto slot = static_cast<std::uint32_t>(collider.physicsSlot_);
+  if (collider.physicsSlot_ < 0 || slot >= entries_.size() || entries_[slot].collider != &collider) return;
+  collider.physicsSlot_ = -1;
   std::vector<Contact> ended;
-  for (auto it = contacts_.begin(); it != contacts_.end();) {
-    if (it->first.first == order || it->first.second == order) {
-      ended.push_back(it->second);
-      it = contacts_.erase(it);
-    } else {
-      ++it;
-    }
+  for (std::uint32_t partner : entries_[slot].partners) {
+    auto found = pairs_.find(std::minmax(entries_[slot].order, entries_[partner].order));
+    if (found->second.inContact) ended.push_back(found->second.contact);
   }
+  releaseSlot(slot);
+  std::sort(ended.begin(), ended.end(), [](const Contact& a, const Contact& b) { return a.key < b.key; });
   for (const Contact& contact : ended) reportEnd(contact);
+}
+
+// Forgets the slot's pairs without a word and puts the slot up for reuse.
+void Physics::releaseSlot(std::uint32_t slot) {
+  Entry& entry = entries_[slot];
+  for (std::uint32_t partner : entry.partners) {
+    pairs_.erase(std::minmax(entry.order, entries_[partner].order));
+    std::erase(entries_[partner].partners, slot);
+  }
+  entry.partners.clear();
+  (entry.earlier == kNoSlot ? first_ : entries_[entry.earlier].later) = entry.later;
+  (entry.later == kNoSlot ? last_ : entries_[entry.later].earlier) = entry.earlier;
+  entry.collider.reset();
+  entry.owner = nullptr;
+  entry.order = 0;
+  freeSlots_.push_back(slot);
+  --registeredCount_;
 }
 
 std::optional<RaycastHit> Physics::raycast(Vec3 origin, Vec3 direction, float maxDistance) const {
@@ -275,8 +279,8 @@ std::optional<RaycastHit> Physics::raycast(Vec3 origin, Vec3 direction, float ma
   float length = glm::length(direction);
   if (length < kParallel) return nearest;
   Vec3 unit = direction / length;
-  for (const Registered& entry : colliders_) {
-    Collider* collider = entry.collider.get();
+  for (std::uint32_t slot = first_; slot != kNoSlot; slot = entries_[slot].later) {
+    Collider* collider = entries_[slot].collider.get();
     if (!collider || !collider->isActiveAndEnabled()) continue;
     std::optional<float> distance = collider->raycast(origin, unit);
     if (!distance || *distance > maxDistance || (nearest && *distance >= nearest->distance)) continue;
@@ -287,88 +291,240 @@ std::optional<RaycastHit> Physics::raycast(Vec3 origin, Vec3 direction, float ma
 
 std::vector<Collider*> Physics::activeColliders() const {
   std::vector<Collider*> out;
-  for (const Registered& entry : colliders_)
-    if (Collider* collider = entry.collider.get(); collider && collider->isActiveAndEnabled()) out.push_back(collider);
+  for (std::uint32_t slot = first_; slot != kNoSlot; slot = entries_[slot].later)
+    if (Collider* collider = entries_[slot].collider.get(); collider && collider->isActiveAndEnabled())
+      out.push_back(collider);
   return out;
 }
+
+// --- Cached shapes ----------------------------------------------------------------------------
+
+const OrientedBox* Physics::worldBox(const BoxCollider& box) {
+  const auto slot = static_cast<std::uint32_t>(box.physicsSlot_);
+  if (box.physicsSlot_ < 0 || slot >= entries_.size() || entries_[slot].collider != &box) return nullptr;
+  refreshShape(entries_[slot]);
+  return std::get_if<OrientedBox>(&entries_[slot].shape);
+}
+
+bool Physics::chainMatches(const std::vector<Link>& chain, const GameObject& object) {
+  std::size_t i = 0;
+  for (const GameObject* o = &object; o; o = o->parent(), ++i) {
+    if (i == chain.size()) return false;
+    const Link& link = chain[i];
+    const Transform& t = o->transform();
+    if (link.object != o || link.position != t.localPosition || link.rotation != t.localRotation ||
+        link.scale != t.localScale)
+      return false;
+  }
+  return i == chain.size();
+}
+
+void Physics::recordChain(std::vector<Link>& chain, const GameObject& object) {
+  chain.clear();
+  for (const GameObject* o = &object; o; o = o->parent()) {
+    const Transform& t = o->transform();
+    chain.push_back({o, t.localPosition, t.localRotation, t.localScale});
+  }
+}
+
+// Brings the entry's shape up to date; true (and marked as moved) when anything it depends on
+// changed since it was last computed.
+bool Physics::refreshShape(Entry& entry) {
+  const Collider& collider = *entry.collider;
+  const bool eligible = collider.isActiveAndEnabled();
+  if (eligible == entry.eligible && collider.isTrigger == entry.trigger && collider.center == entry.center &&
+      collider.shapeSize() == entry.size && chainMatches(entry.chain, *entry.owner))
+    return false;
+  entry.eligible = eligible;
+  entry.trigger = collider.isTrigger;
+  entry.center = collider.center;
+  entry.size = collider.shapeSize();
+  recordChain(entry.chain, *entry.owner);
+  entry.shape = worldShape(collider);
+  entry.bounds = boundsOf(entry.shape);
+  entry.moved = true;
+  return true;
+}
+
+// --- The trigger phase ------------------------------------------------------------------------
 
 void Physics::updateContacts() {
-  pruneDestroyed();
-  std::map<PairKey, Contact> overlapping = findOverlaps();
-  std::vector<Contact> ended, began;
-  for (auto& [key, contact] : contacts_)
-    if (!overlapping.count(key)) ended.push_back(contact);
-  for (auto& [key, contact] : overlapping)
-    if (!contacts_.count(key)) began.push_back(contact);
-  // A handler may disable a collider (ending its contacts at once) or start one, so each report
-  // first checks that its contact is still in the state it reports.
-  for (const Contact& contact : ended)
-    if (contacts_.erase(contact.key)) reportEnd(contact);
-  for (const Contact& contact : began)
-    if (stillEligible(contact) && contacts_.emplace(contact.key, contact).second) reportBegin(contact.key);
-}
-
-// Sort and sweep on x over world bounds, then the exact shape test.
-std::map<Physics::PairKey, Physics::Contact> Physics::findOverlaps() const {
-  struct Candidate {
-    const Registered* entry;
-    Shape shape;
-    Bounds bounds;
-  };
-  std::vector<Candidate> candidates;
-  for (const Registered& entry : colliders_) {
-    Collider* collider = entry.collider.get();
-    if (!collider || !collider->isActiveAndEnabled()) continue;
-    Shape shape = worldShape(*collider);
-    candidates.push_back({&entry, shape, boundsOf(shape)});
-  }
-  std::sort(candidates.begin(), candidates.end(),
-            [](const Candidate& a, const Candidate& b) { return a.bounds.min.x < b.bounds.min.x; });
-  std::map<PairKey, Contact> out;
-  for (std::size_t i = 0; i < candidates.size(); ++i)
-    for (std::size_t j = i + 1; j < candidates.size() && candidates[j].bounds.min.x <= candidates[i].bounds.max.x; ++j)
-      if (mayTouch(*candidates[i].entry, *candidates[j].entry) && boundsOverlap(candidates[i].bounds, candidates[j].bounds) &&
-          intersects(candidates[i].shape, candidates[j].shape)) {
-        Contact contact = makeContact(*candidates[i].entry, *candidates[j].entry);
-        out.emplace(contact.key, contact);
-      }
-  return out;
-}
-
-// Two colliders of one object never report to themselves; at least one must be a trigger.
-bool Physics::mayTouch(const Registered& a, const Registered& b) {
-  if (a.object == b.object) return false;
-  return a.collider->isTrigger || b.collider->isTrigger;
-}
-
-Physics::Contact Physics::makeContact(const Registered& a, const Registered& b) {
-  const Registered& first = a.order < b.order ? a : b;
-  const Registered& second = a.order < b.order ? b : a;
-  return Contact{{first.order, second.order}, first.object, second.object};
-}
-
-bool Physics::stillEligible(const Contact& contact) const {
-  auto registered = [&](std::uint64_t order) {
-    const std::size_t i = indexOf(order);
-    return i < colliders_.size() && colliders_[i].collider && colliders_[i].collider->isActiveAndEnabled();
-  };
-  return registered(contact.key.first) && registered(contact.key.second);
+  dropDestroyed();
+  refreshAll();
+  for (std::uint32_t slot : moved_) retestPartners(slot);
+  findNewPairs();
+  for (std::uint32_t slot : moved_) entries_[slot].moved = false;
+  reportChanges();
 }
 
 // Colliders destroyed without their disable hook leave empty refs; the other side of their
 // contacts cannot be told which object left, so those contacts are dropped quietly.
-void Physics::pruneDestroyed() {
-  std::erase_if(colliders_, [](const Registered& entry) { return !entry.collider || !entry.object; });
-  std::erase_if(contacts_, [](const auto& item) { return !item.second.objectA || !item.second.objectB; });
+void Physics::dropDestroyed() {
+  for (std::uint32_t slot = 0; slot < entries_.size(); ++slot)
+    if (entries_[slot].order != 0 && !entries_[slot].collider) releaseSlot(slot);
+}
+
+void Physics::refreshAll() {
+  moved_.clear();
+  for (std::uint32_t slot = 0; slot < entries_.size(); ++slot) {
+    Entry& entry = entries_[slot];
+    if (entry.order == 0) continue;
+    refreshShape(entry);
+    if (entry.moved) moved_.push_back(slot);
+  }
+}
+
+// The pairs a moved collider already has: do they still overlap? A pair of two moved colliders
+// is tested from its lower slot only.
+void Physics::retestPartners(std::uint32_t slot) {
+  const Entry& entry = entries_[slot];
+  for (std::uint32_t partner : entry.partners) {
+    const Entry& other = entries_[partner];
+    if (other.moved && partner < slot) continue;
+    Pair& pair = pairs_.find(std::minmax(entry.order, other.order))->second;
+    const bool now = touching(entries_[pair.slotA], entries_[pair.slotB]);
+    if (now == pair.overlapping) continue;
+    pair.overlapping = now;
+    queue(pair);
+  }
+}
+
+// Pairs with a moved collider that were apart: a few moved colliders are tested against every
+// other one, many are swept together.
+void Physics::findNewPairs() {
+  if (moved_.empty()) return;
+  if (moved_.size() * 8 < registeredCount_) {
+    for (std::uint32_t slot : moved_) findNewPairsOf(slot);
+  } else {
+    sweepForNewPairs();
+  }
+}
+
+void Physics::findNewPairsOf(std::uint32_t slot) {
+  if (!entries_[slot].eligible) return;
+  for (std::uint32_t other = 0; other < entries_.size(); ++other) {
+    const Entry& entry = entries_[other];
+    if (other == slot || entry.order == 0 || !entry.eligible || (entry.moved && other < slot)) continue;
+    addPairIfTouching(slot, other);
+  }
+}
+
+// Sort and sweep on x over the bounds of every eligible collider.
+void Physics::sweepForNewPairs() {
+  sweep_.clear();
+  for (std::uint32_t slot = 0; slot < entries_.size(); ++slot)
+    if (entries_[slot].order != 0 && entries_[slot].eligible) sweep_.push_back(slot);
+  std::sort(sweep_.begin(), sweep_.end(), [this](std::uint32_t a, std::uint32_t b) {
+    return entries_[a].bounds.min.x < entries_[b].bounds.min.x;
+  });
+  for (std::size_t i = 0; i < sweep_.size(); ++i) {
+    const Entry& a = entries_[sweep_[i]];
+    for (std::size_t j = i + 1; j < sweep_.size() && entries_[sweep_[j]].bounds.min.x <= a.bounds.max.x; ++j)
+      if (a.moved || entries_[sweep_[j]].moved) addPairIfTouching(sweep_[i], sweep_[j]);
+  }
+}
+
+void Physics::addPairIfTouching(std::uint32_t slotA, std::uint32_t slotB) {
+  Entry& a = entries_[slotA];
+  Entry& b = entries_[slotB];
+  if (!boundsOverlap(a.bounds, b.bounds)) return;
+  PairKey key = std::minmax(a.order, b.order);
+  if (pairs_.count(key)) return;  // a pair it already had: retested above
+  const bool aFirst = a.order < b.order;
+  const Entry& first = aFirst ? a : b;
+  const Entry& second = aFirst ? b : a;
+  if (!touching(first, second)) return;
+  Pair pair{aFirst ? slotA : slotB, aFirst ? slotB : slotA};
+  pair.overlapping = true;
+  pair.contact = Contact{key, first.owner, second.owner};
+  queue(pairs_.emplace(key, pair).first->second);
+  a.partners.push_back(slotB);
+  b.partners.push_back(slotA);
+}
+
+// Two colliders of one object never report to themselves; at least one must be a trigger. The
+// lower-order shape goes first, so a pair's answer does not depend on how it was found.
+bool Physics::touching(const Entry& a, const Entry& b) {
+  if (!a.eligible || !b.eligible || a.owner == b.owner || !(a.trigger || b.trigger)) return false;
+  return boundsOverlap(a.bounds, b.bounds) && intersects(a.shape, b.shape);
+}
+
+void Physics::queue(Pair& pair) {
+  if (pair.queued) return;
+  pair.queued = true;
+  queued_.push_back(pair.contact.key);
+}
+
+// A pair neither overlapping nor in contact is forgotten.
+void Physics::forgetPair(Pair& pair) {
+  if (pair.overlapping || pair.inContact || pair.queued) return;
+  const PairKey key = pair.contact.key;
+  const std::uint32_t a = pair.slotA, b = pair.slotB;
+  pairs_.erase(key);
+  std::erase(entries_[a].partners, b);
+  std::erase(entries_[b].partners, a);
+}
+
+// Ends first, then begins, each in key order. A handler may disable a collider (ending its
+// contacts at once) or start one, so each report first checks that its pair is still in the
+// state it reports.
+void Physics::reportChanges() {
+  if (queued_.empty()) return;
+  std::sort(queued_.begin(), queued_.end());
+  ending_.clear();
+  beginning_.clear();
+  for (const PairKey& key : queued_) {
+    auto found = pairs_.find(key);
+    if (found == pairs_.end()) continue;
+    Pair& pair = found->second;
+    pair.queued = false;
+    if (pair.inContact && !pair.overlapping) ending_.push_back(key);
+    else if (pair.overlapping && !pair.inContact) beginning_.push_back(key);
+    else forgetPair(pair);
+  }
+  queued_.clear();
+  for (const PairKey& key : ending_) endContact(key);
+  for (const PairKey& key : beginning_) beginContact(key);
+}
+
+void Physics::endContact(PairKey key) {
+  auto found = pairs_.find(key);
+  if (found == pairs_.end() || !found->second.inContact) return;
+  Contact contact = found->second.contact;
+  found->second.inContact = false;
+  forgetPair(found->second);
+  reportEnd(contact);
+}
+
+// A begin that cannot go out (a side is no longer active and enabled) waits for the next phase.
+void Physics::beginContact(PairKey key) {
+  auto found = pairs_.find(key);
+  if (found == pairs_.end() || found->second.inContact || !found->second.overlapping) return;
+  Pair& pair = found->second;
+  if (!stillEligible(pair)) {
+    queue(pair);
+    return;
+  }
+  pair.inContact = true;
+  pair.contact.toldA = pair.contact.toldB = false;
+  reportBegin(key);
+}
+
+bool Physics::stillEligible(const Pair& pair) const {
+  auto eligible = [&](std::uint32_t slot) {
+    const Collider* collider = entries_[slot].collider.get();
+    return collider && collider->isActiveAndEnabled();
+  };
+  return eligible(pair.slotA) && eligible(pair.slotB);
 }
 
 // A handler of the first side may end the contact (by disabling a collider); the second side
 // then hears of neither the begin nor the end.
 void Physics::reportBegin(PairKey key) {
   for (bool first : {true, false}) {
-    auto found = contacts_.find(key);
-    if (found == contacts_.end()) return;
-    Contact& contact = found->second;
+    auto found = pairs_.find(key);
+    if (found == pairs_.end() || !found->second.inContact) return;
+    Contact& contact = found->second.contact;
     if (!contact.objectA || !contact.objectB) return;
     (first ? contact.toldA : contact.toldB) = true;
     GameObject& recipient = first ? *contact.objectA : *contact.objectB;

@@ -9,9 +9,11 @@
 // Reports go out in the colliders' registration order. Two colliders of one object never touch.
 // A ray that starts inside a shape does not hit that shape.
 #include <cstdint>
-#include <map>
+#include <functional>
+#include <unordered_map>
 #include <optional>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "platform/math.hpp"
@@ -33,7 +35,10 @@ class Collider : public Component {
 
  private:
   friend class Physics;
-  std::uint64_t physicsOrder_ = 0;  // its registration's order while registered, else 0
+  /// The shape's own size fields (a box's size; a sphere's radius, repeated): with `center`, the
+  /// transform chain and `isTrigger`, all a contact depends on.
+  virtual Vec3 shapeSize() const = 0;
+  std::int32_t physicsSlot_ = -1;  // its entry in Physics while registered
 };
 
 class BoxCollider : public Collider {
@@ -43,6 +48,9 @@ class BoxCollider : public Collider {
   static void describe(TypeBuilder<BoxCollider>& t);
   std::optional<float> raycast(Vec3 origin, Vec3 direction) const override;
   bool overlaps(const Collider& other) const override;
+
+ private:
+  Vec3 shapeSize() const override { return size; }
 };
 
 class SphereCollider : public Collider {
@@ -52,6 +60,9 @@ class SphereCollider : public Collider {
   static void describe(TypeBuilder<SphereCollider>& t);
   std::optional<float> raycast(Vec3 origin, Vec3 direction) const override;
   bool overlaps(const Collider& other) const override;
+
+ private:
+  Vec3 shapeSize() const override { return Vec3(radius); }
 };
 
 class Rigidbody : public Component {
@@ -68,48 +79,122 @@ struct RaycastHit {
   Vec3 point{0, 0, 0};
 };
 
+/// A box collider in world space.
+struct OrientedBox {
+  Vec3 center;
+  Vec3 axis[3];  // unit axes
+  Vec3 half;     // half extents along the axes
+};
+
+struct WorldSphere {
+  Vec3 center;
+  float radius;
+};
+
+using WorldShape = std::variant<OrientedBox, WorldSphere>;
+
+struct Bounds {
+  Vec3 min, max;
+};
+
+/// Contacts are kept from frame to frame: the trigger phase tests again only the pairs of
+/// colliders that moved, changed or joined since the last one (a collider's shape is cached with
+/// the transform chain it came from, which is cheaper to compare than to recompute), and
+/// reports the pairs whose state changed, in the order of their registration numbers.
+/// Registering and unregistering cost the collider's own contacts, not the world's size.
 class Physics {
  public:
   void registerCollider(Collider& collider);
   void unregisterCollider(Collider& collider);
-  /// Nearest enabled collider of an active object along the ray (triggers included).
+  /// Nearest enabled collider of an active object along the ray (triggers included); of equally
+  /// near ones, the first registered.
   std::optional<RaycastHit> raycast(Vec3 origin, Vec3 direction, float maxDistance = 1e6f) const;
   /// The frame's trigger phase.
   void updateContacts();
-  std::size_t colliderCount() const;
+  std::size_t colliderCount() const { return registeredCount_; }
   /// Enabled colliders of active objects, in registration order (what a character controller
   /// walks against).
   std::vector<Collider*> activeColliders() const;
+  /// A registered box collider's box in world space, computed again only when its transforms
+  /// or fields changed since it last was; null when the collider is not registered.
+  const OrientedBox* worldBox(const BoxCollider& box);
 
  private:
-  struct Registered {
+  static constexpr std::uint32_t kNoSlot = 0xffffffffu;
+  // One step of the transform chain a cached shape was computed from, object first.
+  struct Link {
+    const GameObject* object;
+    Vec3 position;
+    Quat rotation;
+    Vec3 scale;
+  };
+  struct Entry {
     Ref<Collider> collider;
-    Ref<GameObject> object;
-    std::uint64_t order;  // registration order: reports go out in this order, run after run
+    GameObject* owner = nullptr;
+    std::uint64_t order = 0;  // registration number, 0 for a free slot; reports follow it
+    std::uint32_t earlier = kNoSlot, later = kNoSlot;  // neighbours in registration order
+    // What the shape below was computed from.
+    std::vector<Link> chain;
+    Vec3 center{0}, size{0};
+    bool eligible = false;  // active and enabled
+    bool trigger = false;
+    WorldShape shape;
+    Bounds bounds{};
+    bool moved = true;  // since the last trigger phase: its pairs are tested again
+    std::vector<std::uint32_t> partners;  // slots it has a pair with
   };
   using PairKey = std::pair<std::uint64_t, std::uint64_t>;  // (lower order, higher order)
+  struct PairHash {
+    std::size_t operator()(const PairKey& key) const {
+      return std::hash<std::uint64_t>()(key.first * 0x9e3779b97f4a7c15ull ^ key.second);
+    }
+  };
   struct Contact {
     PairKey key;
     Ref<GameObject> objectA, objectB;  // owners of the lower- and higher-order collider
     bool toldA = false, toldB = false;  // a side hears of an end only if it heard of the begin
   };
+  // A pair is kept while its shapes overlap or its contact has not yet been ended; it is queued
+  // for the trigger phase when the two differ.
+  struct Pair {
+    std::uint32_t slotA, slotB;  // of the lower- and higher-order collider
+    bool overlapping = false;
+    bool inContact = false;
+    bool queued = false;
+    Contact contact;
+  };
 
-  std::map<PairKey, Contact> findOverlaps() const;
-  static bool mayTouch(const Registered& a, const Registered& b);
-  static Contact makeContact(const Registered& a, const Registered& b);
-  bool stillEligible(const Contact& contact) const;
-  void pruneDestroyed();
+  static bool refreshShape(Entry& entry);
+  static bool chainMatches(const std::vector<Link>& chain, const GameObject& object);
+  static void recordChain(std::vector<Link>& chain, const GameObject& object);
+  void dropDestroyed();
+  void refreshAll();
+  void retestPartners(std::uint32_t slot);
+  void findNewPairs();
+  void findNewPairsOf(std::uint32_t slot);
+  void sweepForNewPairs();
+  void addPairIfTouching(std::uint32_t slotA, std::uint32_t slotB);
+  static bool touching(const Entry& a, const Entry& b);
+  void queue(Pair& pair);
+  void forgetPair(Pair& pair);
+  void reportChanges();
+  void endContact(PairKey key);
+  void beginContact(PairKey key);
+  bool stillEligible(const Pair& pair) const;
+  void releaseSlot(std::uint32_t slot);
   void reportBegin(PairKey key);
   static void reportEnd(const Contact& contact);
 
-  /// The index of a registration's entry, or colliders_.size(): entries stay sorted by order.
-  std::size_t indexOf(std::uint64_t order) const;
-
-  // In registration order. An unregistered collider leaves an empty entry until the next trigger
-  // phase, so registering and unregistering cost no walk over every collider.
-  std::vector<Registered> colliders_;
-  std::map<PairKey, Contact> contacts_;
+  std::vector<Entry> entries_;  // slots; free ones are reused
+  std::vector<std::uint32_t> freeSlots_;
+  std::uint32_t first_ = kNoSlot, last_ = kNoSlot;  // registration order
+  std::size_t registeredCount_ = 0;
   std::uint64_t nextOrder_ = 1;
+  std::unordered_map<PairKey, Pair, PairHash> pairs_;
+  std::vector<PairKey> queued_;
+  // Reused from frame to frame.
+  std::vector<std::uint32_t> moved_, sweep_;
+  std::vector<PairKey> ending_, beginning_;
 };
 
 }  // namespace fb

@@ -3,7 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -297,6 +300,180 @@ TEST_F(PhysicsTest, ManyCollidersFindEveryOverlap) {
   for (int i = 0; i < 200; ++i) box("T" + std::to_string(i), Vec3(float(i), 0, 0), true, Vec3(1.5f, 1, 1));
   step();
   EXPECT_EQ(takeLog().size(), 2u * 199u);  // both sides of each neighbour pair
+}
+
+}  // namespace
+}  // namespace fb
+
+namespace fb {
+namespace {
+
+// Contacts are kept between frames and only moved colliders are tested again: a collider that
+// moves with its parent alone must still be seen to move.
+TEST_F(PhysicsTest, MovingAParentMovesTheContactsOfItsChildren) {
+  box("Zone", Vec3(0), true);
+  GameObject* holder = world().create("Holder");
+  holder->transform().localPosition = Vec3(5, 0, 0);
+  GameObject* part = box("Part", Vec3(0));
+  part->setParent(holder, false);
+  step();
+  EXPECT_THAT(takeLog(), IsEmpty());
+  holder->transform().localPosition = Vec3(0.5f, 0, 0);
+  step();
+  EXPECT_THAT(takeLog(), ElementsAre("Zone begin Part", "Part begin Zone"));
+  holder->transform().localRotation = glm::angleAxis(glm::radians(90.0f), Vec3(0, 1, 0));
+  part->transform().localPosition = Vec3(2, 0, 0);  // turned with the holder: now at z = -2
+  step();
+  EXPECT_THAT(takeLog(), ElementsAre("Zone end Part", "Part end Zone"));
+}
+
+// Every frame's reports, compared with a reference that tests every pair of enabled colliders
+// from scratch, on a scene whose colliders move, turn, resize, switch between trigger and solid,
+// move with their parents, are disabled and enabled again, destroyed and made.
+class ContactReferenceTest : public PhysicsTest {
+ protected:
+  struct Tracked {
+    GameObject* object;
+    Collider* collider;
+    std::uint64_t order;  // registration number: it moves on each time the collider is enabled
+  };
+  using Key = std::pair<std::uint64_t, std::uint64_t>;
+
+  std::uint32_t draw() { return random_(); }
+  float between(float low, float high) { return low + (high - low) * float(draw() % 10000) / 9999.0f; }
+  bool chance(float p) { return float(draw() % 10000) < p * 10000; }
+  Vec3 anywhere() { return Vec3(between(-2.5f, 2.5f), between(-2.5f, 2.5f), between(-2.5f, 2.5f)); }
+
+  void make() {
+    const std::string name = "C" + std::to_string(made_++);
+    GameObject* parent = chance(0.4f) ? holders_[draw() % holders_.size()] : nullptr;
+    GameObject* o = chance(0.5f) ? box(name, anywhere(), chance(0.5f), Vec3(between(0.3f, 2.5f)))
+                                 : sphere(name, anywhere(), between(0.2f, 1.3f), chance(0.5f));
+    if (parent) o->setParent(parent, false);
+    tracked_.push_back({o, o->getComponent<Collider>(), nextOrder_++});
+  }
+
+  std::string nameOf(std::uint64_t order) const {
+    for (const Tracked& t : tracked_)
+      if (t.order == order) return t.object->name();
+    return "?";
+  }
+  void expectPair(const Key& key, const char* what, std::vector<std::string>& out, bool tellFirst = true,
+                  bool tellSecond = true) const {
+    const std::string a = nameOf(key.first), b = nameOf(key.second);
+    if (tellFirst) out.push_back(a + " " + what + " " + b);
+    if (tellSecond) out.push_back(b + " " + what + " " + a);
+  }
+  std::vector<Key> contactsOf(std::uint64_t order) const {
+    std::vector<Key> out;
+    for (const Key& key : contacts_)
+      if (key.first == order || key.second == order) out.push_back(key);
+    return out;
+  }
+
+  void disable(Tracked& t, std::vector<std::string>& expected) {
+    t.collider->setEnabled(false);
+    for (const Key& key : contactsOf(t.order)) {
+      expectPair(key, "end", expected);
+      contacts_.erase(key);
+    }
+  }
+
+  void mutate(std::vector<std::string>& expected, std::vector<Tracked>& destroyed) {
+    const float busy = chance(0.5f) ? 0.08f : 0.3f;  // few colliders moving, then many
+    for (GameObject* holder : holders_) {
+      if (chance(busy / 2)) holder->transform().localPosition += Vec3(between(-0.5f, 0.5f), 0, between(-0.5f, 0.5f));
+      if (chance(busy / 4)) holder->transform().localRotation = glm::angleAxis(between(0, 6.28f), Vec3(0, 1, 0));
+    }
+    for (std::size_t i = 0; i < tracked_.size(); ++i) {
+      Tracked& t = tracked_[i];
+      Transform& transform = t.object->transform();
+      if (chance(busy)) transform.localPosition += Vec3(between(-0.4f, 0.4f), between(-0.4f, 0.4f), between(-0.4f, 0.4f));
+      if (chance(busy / 10)) transform.localPosition = anywhere();
+      if (chance(busy / 5)) transform.setEulerAngles(Vec3(between(0, 360), between(0, 360), between(0, 360)));
+      if (chance(busy / 10)) transform.localScale = Vec3(between(0.5f, 1.5f), between(0.5f, 1.5f), between(0.5f, 1.5f));
+      if (chance(busy / 10)) t.collider->center = Vec3(between(-0.5f, 0.5f), 0, 0);
+      if (auto* b = dynamic_cast<BoxCollider*>(t.collider); b && chance(busy / 10)) b->size = Vec3(between(0.3f, 2.5f));
+      if (auto* s = dynamic_cast<SphereCollider*>(t.collider); s && chance(busy / 10)) s->radius = between(0.2f, 1.3f);
+      if (chance(0.01f)) t.collider->isTrigger = !t.collider->isTrigger;
+      if (chance(0.01f)) t.object->setParent(chance(0.5f) ? holders_[draw() % holders_.size()] : nullptr, true);
+      if (chance(0.02f)) {
+        if (t.collider->enabled()) {
+          disable(t, expected);
+        } else {
+          t.collider->setEnabled(true);
+          t.order = nextOrder_++;
+        }
+      }
+      if (chance(0.01f)) {
+        world().destroy(t.object);
+        destroyed.push_back(t);
+      }
+    }
+    if (chance(0.05f)) make();
+  }
+
+  static bool isIn(const std::vector<Tracked>& list, std::uint64_t order) {
+    return std::any_of(list.begin(), list.end(), [&](const Tracked& t) { return t.order == order; });
+  }
+
+  // The trigger phase from scratch: every pair of enabled colliders, the first registered first.
+  // A side queued for destruction hears of no end.
+  void expectPhase(const std::vector<Tracked>& destroyed, std::vector<std::string>& expected) {
+    std::vector<const Tracked*> live;
+    for (const Tracked& t : tracked_)
+      if (t.collider->enabled()) live.push_back(&t);
+    std::sort(live.begin(), live.end(), [](const Tracked* a, const Tracked* b) { return a->order < b->order; });
+    std::set<Key> touching;
+    for (std::size_t i = 0; i < live.size(); ++i)
+      for (std::size_t j = i + 1; j < live.size(); ++j)
+        if ((live[i]->collider->isTrigger || live[j]->collider->isTrigger) && live[i]->collider->overlaps(*live[j]->collider))
+          touching.insert({live[i]->order, live[j]->order});
+    for (const Key& key : contacts_)
+      if (!touching.count(key))
+        expectPair(key, "end", expected, !isIn(destroyed, key.first), !isIn(destroyed, key.second));
+    for (const Key& key : touching)
+      if (!contacts_.count(key)) expectPair(key, "begin", expected);
+    contacts_ = touching;
+  }
+
+  // At the end of the frame the destroyed colliders' contacts end.
+  void expectDestroyed(const std::vector<Tracked>& destroyed, std::vector<std::string>& expected) {
+    for (const Tracked& d : destroyed)
+      for (const Key& key : contactsOf(d.order)) {
+        expectPair(key, "end", expected, !isIn(destroyed, key.first), !isIn(destroyed, key.second));
+        contacts_.erase(key);
+      }
+    std::erase_if(tracked_, [&](const Tracked& t) { return isIn(destroyed, t.order); });
+  }
+
+  std::mt19937 random_{20240611};
+  std::vector<GameObject*> holders_;
+  std::vector<Tracked> tracked_;
+  std::set<Key> contacts_;
+  std::uint64_t nextOrder_ = 1;
+  int made_ = 0;
+};
+
+TEST_F(ContactReferenceTest, ReportsMatchATestOfEveryPairEachFrame) {
+  for (int i = 0; i < 4; ++i) holders_.push_back(world().create("Holder" + std::to_string(i)));
+  for (int i = 0; i < 40; ++i) make();
+  std::size_t reports = 0;
+  for (int frame = 0; frame < 1000; ++frame) {
+    std::vector<std::string> expected;
+    std::vector<Tracked> destroyed;
+    mutate(expected, destroyed);
+    std::vector<std::string> beforeStep = takeLog();
+    ASSERT_EQ(beforeStep, expected) << "frame " << frame << ", before its step";
+    expected.clear();
+    expectPhase(destroyed, expected);
+    expectDestroyed(destroyed, expected);
+    step();
+    std::vector<std::string> reported = takeLog();
+    ASSERT_EQ(reported, expected) << "frame " << frame;
+    reports += reported.size();
+  }
+  EXPECT_GT(reports, 500u) << "the scene should keep contacts beginning and ending";
 }
 
 }  // namespace
