@@ -17,13 +17,19 @@ void FloorArea::include(fb::Vec2 point) {
   max = glm::max(max, point);
 }
 
-PathPlanner::PathPlanner(FloorArea area, float cellSize, const PointTest& blocked) : area_(area), cell_(cellSize) {
+PathPlanner::PathPlanner(FloorArea area, float cellSize, const PointTest& blocked)
+    : area_(area), cell_(cellSize), blocked_(blocked) {
   const fb::Vec2 size = glm::max(area.max - area.min, fb::Vec2(cellSize));
   while ((size.x / cell_) * (size.y / cell_) > kMostCells) cell_ *= 2;
   columns_ = static_cast<int>(std::ceil(size.x / cell_));
   rows_ = static_cast<int>(std::ceil(size.y / cell_));
-  blocked_.resize(static_cast<std::size_t>(columns_ * rows_));
-  for (int cell = 0; cell < columns_ * rows_; ++cell) blocked_[static_cast<std::size_t>(cell)] = blocked(centreOf(cell));
+  known_.assign(static_cast<std::size_t>(columns_ * rows_), -1);
+}
+
+bool PathPlanner::blockedCell(int cell) {
+  signed char& known = known_[static_cast<std::size_t>(cell)];
+  if (known < 0) known = blocked_(centreOf(cell)) ? 1 : 0;
+  return known == 1;
 }
 
 int PathPlanner::cellOf(fb::Vec2 point) const {
@@ -38,7 +44,7 @@ fb::Vec2 PathPlanner::centreOf(int cell) const {
 }
 
 std::optional<std::vector<fb::Vec2>> PathPlanner::plan(fb::Vec2 from, fb::Vec2 aim, float aimRadius,
-                                                       const PointTest& inGoal) const {
+                                                       const PointTest& inGoal) {
   const int start = cellOf(from);
   const auto count = static_cast<std::size_t>(columns_ * rows_);
   std::vector<float> cost(count, INFINITY);
@@ -52,15 +58,14 @@ std::optional<std::vector<fb::Vec2>> PathPlanner::plan(fb::Vec2 from, fb::Vec2 a
   cost[static_cast<std::size_t>(start)] = 0;
   open.emplace(estimate(start), order++, start);
   auto free = [&](int column, int row) {
-    return column >= 0 && row >= 0 && column < columns_ && row < rows_ &&
-           !blocked_[static_cast<std::size_t>(row * columns_ + column)];
+    return column >= 0 && row >= 0 && column < columns_ && row < rows_ && !blockedCell(row * columns_ + column);
   };
   while (!open.empty()) {
     const int cell = std::get<2>(open.top());
     open.pop();
     if (closed[static_cast<std::size_t>(cell)]) continue;
     closed[static_cast<std::size_t>(cell)] = 1;
-    if (inGoal(centreOf(cell)) && (cell != start || !blocked_[static_cast<std::size_t>(cell)])) {
+    if ((cell != start || !blockedCell(cell)) && inGoal(centreOf(cell))) {
       std::vector<int> cells;
       for (int c = cell; c != -1; c = cameFrom[static_cast<std::size_t>(c)]) cells.push_back(c);
       std::reverse(cells.begin(), cells.end());

@@ -71,25 +71,35 @@ float distanceToSegment(fb::Vec2 p, fb::Vec2 a, fb::Vec2 b) {
 
 }  // namespace
 
-bool insideZone(const fb::BoxCollider& zone, fb::Vec2 floorPoint, float margin) {
+ZonePrint::ZonePrint(const fb::BoxCollider& zone) {
   const fb::Mat4 m = zone.transform().localToWorld();
-  const fb::Vec3 centre(m * fb::Vec4(zone.center, 1));
-  const fb::Vec3 point(floorPoint.x, centre.y, floorPoint.y);
+  centre_ = fb::Vec3(m * fb::Vec4(zone.center, 1));
   for (int i = 0; i < 3; ++i) {
     const fb::Vec3 column(m[i]);
     const float length = glm::length(column);
-    if (length < 1e-6f) return false;
-    const fb::Vec3 axis = column / length;
-    const float half = std::abs(zone.size[i]) * 0.5f * length;
-    const bool upright = std::abs(axis.y) > 0.9f;  // the zone's height: no margin needed
-    if (std::abs(glm::dot(point - centre, axis)) > half - (upright ? 0.f : margin)) return false;
+    axis_[i] = length > 1e-6f ? column / length : fb::Vec3(0);
+    half_[i] = std::abs(zone.size[i]) * 0.5f * length;
+  }
+}
+
+bool ZonePrint::contains(fb::Vec2 floorPoint, float margin) const {
+  const fb::Vec3 point(floorPoint.x, centre_.y, floorPoint.y);
+  for (int i = 0; i < 3; ++i) {
+    const bool upright = std::abs(axis_[i].y) > 0.9f;  // the zone's height: no margin there
+    if (std::abs(glm::dot(point - centre_, axis_[i])) > half_[i] - (upright ? 0.f : margin)) return false;
   }
   return true;
 }
 
+float ZonePrint::radius() const {
+  fb::Vec2 reach(0, 0);
+  for (int i = 0; i < 3; ++i) reach += glm::abs(floorOf(axis_[i])) * half_[i];
+  return glm::length(reach);
+}
+
 bool Walker::walkInto(fb::CharacterController& character, const fb::BoxCollider& zone) {
   const fb::Vec2 at = floorOf(character.transform().position());
-  if (insideZone(zone, at, kStopMargin)) {
+  if (ZonePrint(zone).contains(at, kStopMargin)) {
     stop();
     return true;
   }
@@ -114,15 +124,13 @@ bool Walker::walkInto(fb::CharacterController& character, const fb::BoxCollider&
 
 bool Walker::plan(fb::CharacterController& character, const fb::BoxCollider& zone) {
   const fb::Vec2 from = floorOf(character.transform().position());
-  const fb::Vec2 aim = floorOf(zone.transform().transformPoint(zone.center));
+  const ZonePrint print(zone);
   const std::vector<fb::SolidBox> boxes = character.solidBoxes();
   const float y = character.transform().position().y;
   auto blocked = [&](fb::Vec2 p) { return character.overlapsAt(boxes, fb::Vec3(p.x, y, p.y)); };
-  const PathPlanner planner(floorAround(boxes, from, aim), kCellSize, blocked);
-  const fb::Vec3 size = zone.size * zone.transform().lossyScale();
-  const float aimRadius = 0.5f * glm::length(fb::Vec2(size.x, size.z));
-  std::optional<std::vector<fb::Vec2>> way =
-      planner.plan(from, aim, aimRadius, [&](fb::Vec2 p) { return insideZone(zone, p, kGoalMargin); });
+  PathPlanner planner(floorAround(boxes, from, print.centre()), kCellSize, blocked);
+  std::optional<std::vector<fb::Vec2>> way = planner.plan(from, print.centre(), print.radius(),
+                                                          [&](fb::Vec2 p) { return print.contains(p, kGoalMargin); });
   zone_ = &zone;
   if (!way) {
     trouble_ = fmt::format("no way on the floor from ({:.2f}, {:.2f}) into {}", from.x, from.y, zone.gameObject().path());

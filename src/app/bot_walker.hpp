@@ -15,8 +15,21 @@ class CharacterController;
 
 namespace app {
 
-/// A trigger box's floor print: whether a floor point lies inside it, `margin` in from its sides.
-bool insideZone(const fb::BoxCollider& zone, fb::Vec2 floorPoint, float margin);
+/// A trigger box's print on the floor.
+class ZonePrint {
+ public:
+  explicit ZonePrint(const fb::BoxCollider& zone);
+  /// Whether a floor point lies inside it, at least `margin` in from its sides.
+  bool contains(fb::Vec2 floorPoint, float margin) const;
+  fb::Vec2 centre() const { return {centre_.x, centre_.z}; }
+  /// How far its corners lie from its centre.
+  float radius() const;
+
+ private:
+  fb::Vec3 centre_{0, 0, 0};
+  fb::Vec3 axis_[3];
+  float half_[3] = {0, 0, 0};
+};
 
 class Walker {
  public:

@@ -47,7 +47,6 @@ std::string botProblem(const CommandLine& cl) {
   if (cl.monkey.seed || cl.invariants) return "--bot plays its own input: it does not go with --monkey or --invariants";
   if (!cl.run.scriptPath.empty()) return "--bot plays its own input: it does not go with --script";
   if (!cl.level.empty()) return "--bot names its level: it does not go with --level";
-  if (!cl.run.scene.empty()) return "--bot starts each level in the game scene: it does not go with --scene";
   if (cl.run.seconds) return "--bot plays until a level is won or stuck: it does not go with --seconds";
   if (!cl.run.dataDir.empty()) return "--bot plays each level on fresh progress in memory: it does not go with --data-dir";
   if (cl.bot.level == "all" && !cl.run.tracePath.empty()) return "--trace goes with --bot of one level, not all";
