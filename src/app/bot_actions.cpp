@@ -362,11 +362,11 @@ bool TaskActions::viewArrived() const {
   return true;
 }
 
-bool TaskActions::steady(const fb::GameObject& object, fb::Vec2 point) {
+bool TaskActions::steady(fb::GameObject& object, fb::Vec2 point) {
   if (watched_.get() == &object && glm::distance(point, watchedAt_) < kSteadyPixels) {
     ++stillFrames_;
   } else {
-    watched_ = const_cast<fb::GameObject*>(&object);
+    watched_ = &object;
     stillFrames_ = 0;
   }
   watchedAt_ = point;

@@ -38,7 +38,7 @@ class TaskActions {
   enum class Tap { Played, Waiting, OutOfReach };
   Tap tapWorld(fb::GameObject& object, const std::string& what);
   bool viewArrived() const;
-  bool steady(const fb::GameObject& object, fb::Vec2 point);
+  bool steady(fb::GameObject& object, fb::Vec2 point);
   bool tapped(const fb::GameObject& object) const;
   void wait(const std::string& what) { doing_ = what; }
 
