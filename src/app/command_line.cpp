@@ -42,6 +42,18 @@ std::string monkeyProblem(const CommandLine& cl, bool eventsGiven) {
 }
 // The longest run at the highest --fps.
 constexpr long long kMostFrames = static_cast<long long>(fb::kLongestRunSeconds) * 1000;
+std::string botProblem(const CommandLine& cl) {
+  const bool bot = !cl.bot.level.empty();
+  if (!bot) return cl.bot.json ? "--json goes with --bot" : "";
+  if (!cl.headless) return "--bot runs headless: add --headless";
+  if (cl.monkey.seed || cl.invariants) return "--bot plays its own input: it does not go with --monkey or --invariants";
+  if (!cl.run.scriptPath.empty()) return "--bot plays its own input: it does not go with --script";
+  if (!cl.level.empty()) return "--bot names its level: it does not go with --level";
+  if (cl.run.seconds) return "--bot plays until a level is won or stuck: it does not go with --seconds";
+  if (!cl.run.dataDir.empty()) return "--bot plays each level on fresh progress in memory: it does not go with --data-dir";
+  if (cl.bot.level == "all" && !cl.run.tracePath.empty()) return "--trace goes with --bot of one level, not all";
+  return {};
+}
 }  // namespace
 
 std::string usage() {
@@ -69,6 +81,11 @@ std::string usage() {
          "  --events N           how many random steps --monkey plays (default 1000)\n"
          "  --failure-script F   where --monkey writes a failing run's script (default monkey-SEED.script)\n"
          "  --invariants         check the game's invariants every frame (replays of a monkey's script)\n"
+         "  --bot LEVEL|all      play a level (as --level names it, e.g. pc:1) or every level headless\n"
+         "                       through a player's input, each from fresh progress; prints level, won,\n"
+         "                       stars, seconds used, level time and inputs; exits with 1, naming the\n"
+         "                       step, when a level is not won with three stars\n"
+         "  --json               with --bot: one JSON object a line (level, won, stars, seconds, limit, inputs)\n"
          "  --help               show this text\n";
 }
 
@@ -93,6 +110,7 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string& 
          long long n;
          return toInt(v, n) && n >= 1 && n <= kMostMonkeyEvents && (cl.monkey.events = long(n), events = true);
        }},
+      {"--bot", [&](const std::string& v) { cl.bot.level = v; return !v.empty(); }},
       {"--failure-script", [&](const std::string& v) { cl.monkey.failureScript = v; return !v.empty(); }},
       {"--seed", [&](const std::string& v) { long long n; return toInt(v, n) && n >= 0 && (cl.run.seed = std::uint64_t(n), true); }},
       {"--window", [&](const std::string& v) {
@@ -108,7 +126,7 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string& 
   };
   const std::map<std::string, bool*> flags = {
       {"--headless", &cl.headless}, {"--fullscreen", &cl.fullscreen}, {"--mute", &cl.mute}, {"--help", &cl.help},
-      {"--invariants", &cl.invariants}};
+      {"--invariants", &cl.invariants}, {"--json", &cl.bot.json}};
   // What a replay of a monkey's script passes on: every flag that shapes the game.
   const std::set<std::string> notReplayed = {"--headless", "--monkey", "--events", "--failure-script", "--trace",
                                              "--invariants", "--seconds", "--script"};
@@ -140,6 +158,7 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string& 
     return std::nullopt;
   }
   if (error = monkeyProblem(cl, events); !error.empty()) return std::nullopt;
+  if (error = botProblem(cl); !error.empty()) return std::nullopt;
   return cl;
 }
 

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "app/bot.hpp"
 #include "app/monkey.hpp"
 #include "platform/headless/headless_runner.hpp"
 
@@ -22,6 +23,7 @@ struct CommandLine {
   std::optional<double> screenshotAfter;
   MonkeyOptions monkey;     // --monkey SEED, --events N, --failure-script FILE
   bool invariants = false;  // --invariants: check the game's invariants every frame
+  BotOptions bot;           // --bot LEVEL|all, --json
 };
 
 /// Parses argv. On a bad or unknown flag returns nullopt with `error` saying which and why.

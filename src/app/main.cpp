@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
     std::cout << app::usage();
     return 0;
   }
+  if (!cl->bot.level.empty()) return app::runBots(cl->bot, cl->run);
   if (!cl->level.empty()) app::startInLevel(cl->level, cl->run);
   if (cl->monkey.seed || cl->invariants) cl->run.observer = app::monkeyObserver(cl->monkey);
   if (cl->headless) return fb::runHeadless(cl->run);

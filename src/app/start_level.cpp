@@ -67,6 +67,16 @@ std::string selectLevel(const std::string& value) {
 
 }  // namespace
 
+std::vector<std::string> catalogueLevels() {
+  std::vector<std::string> names;
+  const game::LevelsManager* levels = game::LevelsManager::Instance.get();
+  if (!levels) return names;
+  for (const ModeName& mode : kModes)
+    for (int number = 1; number <= levels->levelsOf(mode.type)->Count(); ++number)
+      names.push_back(fmt::format("{}:{}", mode.flag, number));
+  return names;
+}
+
 void startInLevel(const std::string& value, fb::StartupOptions& options) {
   if (options.scene.empty()) {
     options.scene = kGameScene;

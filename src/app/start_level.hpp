@@ -1,6 +1,7 @@
 #pragma once
 // `--level MODE:N`: a run that starts in a level, for scripts and designers.
 #include <string>
+#include <vector>
 
 #include "platform/headless/startup.hpp"
 
@@ -11,5 +12,9 @@ namespace app {
 /// it has loaded the level is selected and its mode made current, as the level select would,
 /// without writing anything to the store.
 void startInLevel(const std::string& value, fb::StartupOptions& options);
+
+/// Every level of the loaded catalogue as --level names it ("pc:1", "pc:2", ..., "phone:1"), in
+/// the order the mode select shows the modes; empty without a catalogue.
+std::vector<std::string> catalogueLevels();
 
 }  // namespace app

@@ -14,12 +14,7 @@ namespace {
 constexpr float kTiny = 1e-6f;
 constexpr int kResolvePasses = 4;  // a corner needs two walls resolved after each other
 
-struct Obstacle {
-  Vec3 center;
-  Vec3 axis[3];  // unit axes
-  Vec3 half;     // half extents along them
-  float bottom, top;
-};
+using Obstacle = SolidBox;
 
 Obstacle obstacleOf(const OrientedBox& box) {
   Obstacle out;
@@ -97,7 +92,7 @@ void CharacterController::onUpdate() {
 // Moves in steps no longer than half the radius, pushing out of every obstacle after each, so
 // a fast frame cannot pass through a thin wall; what is left of a move into a wall is the part
 // along it, which is the slide.
-void CharacterController::walk(float dt) {
+std::vector<SolidBox> CharacterController::solidBoxes() const {
   std::vector<Obstacle> obstacles;
   const float low = transform().position().y + stepHeight;
   const float high = transform().position().y + height;
@@ -111,6 +106,23 @@ void CharacterController::walk(float dt) {
     Obstacle obstacle = obstacleOf(*world);
     if (obstacle.top > low && obstacle.bottom < high) obstacles.push_back(obstacle);
   }
+  return obstacles;
+}
+
+bool CharacterController::overlapsAt(const std::vector<SolidBox>& boxes, Vec3 feet) const {
+  const float y = transform().position().y;
+  const float r = std::max(radius, 0.01f);
+  for (const SolidBox& box : boxes) {
+    const Vec3 push = pushOut(box, Vec3(feet.x, y, feet.z), r, y + stepHeight, y + height);
+    if (glm::dot(push, push) > 0) return true;
+  }
+  return false;
+}
+
+void CharacterController::walk(float dt) {
+  const std::vector<Obstacle> obstacles = solidBoxes();
+  const float low = transform().position().y + stepHeight;
+  const float high = transform().position().y + height;
 
   const Vec3 start = transform().position();
   const Vec3 move = desired_ * dt;

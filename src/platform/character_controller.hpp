@@ -10,11 +10,21 @@
 // Rigidbody (loose things, which may be carried into the character's arms with their collider
 // still on). The character's own trigger collider is untouched: its trigger contacts keep coming
 // from the physics' trigger phase.
+#include <vector>
+
 #include "platform/math.hpp"
 #include "platform/object.hpp"
 #include "platform/reflect.hpp"
 
 namespace fb {
+
+/// A box that stops a character, as an oriented box in world space with its vertical span.
+struct SolidBox {
+  Vec3 center{0, 0, 0};
+  Vec3 axis[3];  // unit axes
+  Vec3 half{0, 0, 0};  // half extents along them
+  float bottom = 0, top = 0;
+};
 
 class CharacterController : public Component {
   FB_COMPONENT(CharacterController)
@@ -31,6 +41,12 @@ class CharacterController : public Component {
   /// How it really moved in its last update, after walls: zero while it stands or is blocked.
   Vec3 velocity() const { return velocity_; }
   float speed() const { return glm::length(velocity_); }
+
+  /// The boxes that stop it now, by the rule above, for its present height: what a walk is
+  /// planned around.
+  std::vector<SolidBox> solidBoxes() const;
+  /// Whether, standing with its feet at `feet` (at its present height), it would overlap one of `boxes`.
+  bool overlapsAt(const std::vector<SolidBox>& boxes, Vec3 feet) const;
 
   void onDisable() override;
   void onUpdate() override;

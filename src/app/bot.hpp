@@ -1,0 +1,21 @@
+#pragma once
+// `--bot LEVEL|all`: plays levels headless through a player's input (walking keys, the hand
+// button, taps, drags, holds, swipes), each in a fresh engine with progress in memory, and
+// reports for each whether it was won, with how many stars and in how much of its time.
+#include <string>
+
+#include "platform/headless/headless_runner.hpp"
+
+namespace app {
+
+struct BotOptions {
+  std::string level;  // "pc:1" as --level names it, or "all"
+  bool json = false;  // one JSON object a line instead of the table
+};
+
+/// Plays the levels over `run`'s content, fps, seed and screen size (its trace with one level
+/// only). 0 when every level was won with three stars; 1, naming the step a level was stuck on,
+/// when one was not.
+int runBots(const BotOptions& bot, const fb::HeadlessOptions& run);
+
+}  // namespace app
