@@ -122,7 +122,7 @@ TEST_F(DesktopRenderTest, DrawsACubeABlueRectangleAndALineOfText) {
   UiDraw text;
   text.kind = UiDraw::Kind::Text;
   text.rect = {{150, 250}, {470, 300}};
-  text.text = "Repair the fan";
+  text.text = std::make_shared<const std::string>("Repair the fan");
   text.fontSize = 28;
   text.color = Color::white();
   text.align = TextAlign::MiddleLeft;
