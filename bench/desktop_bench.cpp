@@ -229,6 +229,8 @@ BENCHMARK_CAPTURE(DesktopFrame, scene_and_ui_medium, Shown::SceneAndUi, game::Qu
 BENCHMARK_CAPTURE(DesktopFrame, scene_and_ui_low, Shown::SceneAndUi, game::QualityType::LOW)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(DesktopFrame, scene_only, Shown::SceneOnly, game::QualityType::HIGH)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(DesktopFrame, scene_only_low, Shown::SceneOnly, game::QualityType::LOW)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(DesktopFrame, ui_only, Shown::UiOnly, game::QualityType::HIGH)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(DesktopPacing, level, kShippedLevels[0])->Unit(benchmark::kMillisecond);
 
