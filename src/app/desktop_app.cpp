@@ -2,8 +2,9 @@
 
 #include <chrono>
 #include <iostream>
-#include <thread>
+#include <optional>
 
+#include "level_play/app_data_manager.hpp"
 #include "platform/desktop/desktop_haptics.hpp"
 #include "platform/desktop/desktop_window.hpp"
 #include "platform/desktop/sdl_audio.hpp"
@@ -28,7 +29,8 @@ void logLine(const std::string& line) { std::cerr << line << '\n'; }
 /// The window, the engine and its desktop backends, and the loop that drives them.
 class DesktopGame {
  public:
-  DesktopGame(const CommandLine& options, fb::DesktopWindow& window) : options_(options), window_(window) {}
+  DesktopGame(const CommandLine& options, fb::DesktopWindow& window)
+      : options_(options), window_(window), pacer_(window.swapSync(), clock_) {}
 
   /// Builds the engine over the desktop devices and loads the first scene; "" or what failed.
   std::string start(const fb::StartupPlan& plan) {
@@ -49,7 +51,9 @@ class DesktopGame {
     std::string error;
     engine_ = fb::startEngine(plan, std::move(frontEnd), error);
     if (!engine_) return error;
-    return fb::loadFirstScene(*engine_, plan);
+    if (error = fb::loadFirstScene(*engine_, plan); !error.empty()) return error;
+    applyGraphicsQuality();
+    return "";
   }
 
   int run(fb::StartupPlan& plan) {
@@ -63,7 +67,7 @@ class DesktopGame {
       frame(dt);
       if (screenshotDue()) return saveScreenshot();
       if (options_.run.seconds && engine_->time().realtime() >= *options_.run.seconds) break;
-      pace(start);
+      pacer_.endFrame(engine_->time().targetFrameRate());
     }
     return 0;
   }
@@ -78,15 +82,29 @@ class DesktopGame {
     return std::make_unique<fb::SilentAudioDevice>();
   }
 
+  // The 3D scene's resolution follows the stored graphics quality, read once at start: no
+  // screen of the game changes it while it runs.
+  void applyGraphicsQuality() {
+    const int quality = game::AppDataManager::Instance ? game::AppDataManager::Instance->GRAPHICS_QUALITY()
+                                                       : static_cast<int>(game::QualityType::HIGH);
+    std::optional<float> scale = game::sceneRenderScale(quality);
+    if (!scale)
+      logLine("SETTINGS: GRAPHICS_QUALITY holds " + std::to_string(quality) +
+              ", which is no quality (1 low, 2 medium, 3 high); the scene is drawn at high quality");
+    window_.setSceneScale(scale.value_or(1.0f));
+  }
+
+  // The event lists and the frame are kept between frames, so a steady frame allocates nothing.
   void frame(double dt) {
-    std::vector<fb::InputEvent> raw, events;
-    window_.pollEvents(raw);
+    raw_.clear();
+    events_.clear();
+    window_.pollEvents(raw_);
     const fb::Vec2 screen = window_.drawableSize();
-    for (const fb::InputEvent& e : raw) {
+    for (const fb::InputEvent& e : raw_) {
       if (e.kind == fb::InputEvent::Kind::Quit) quit_ = true;
       // A screenshot run is a capture, not a player: focus moving to another window must not stop it.
       if (e.kind == fb::InputEvent::Kind::Focus && options_.screenshot.empty()) setForeground(e.value > 0.5f);
-      if (!ads_->consumesPointer(e, screen)) events.push_back(e);
+      if (!ads_->consumesPointer(e, screen)) events_.push_back(e);
     }
     if (engine_->app().quitRequested()) quit_ = true;
     audio_->setPaused(!foreground_ || ads_->pausesGame());
@@ -94,13 +112,13 @@ class DesktopGame {
     // the countdown wait too. Test ads keep their own clock so they can be closed.
     if (foreground_) {
       engine_->setScreenSize(screen);
-      engine_->step(dt, events);
+      engine_->step(dt, events_);
     }
     adsClock_ += dt;
-    fb::RenderFrame picture = engine_->buildRenderFrame();
-    haptics_->appendOverlay(picture, screen, adsClock_);
-    ads_->appendOverlay(picture, screen, adsClock_);
-    window_.present(picture);
+    engine_->buildRenderFrame(picture_);
+    haptics_->appendOverlay(picture_, screen, adsClock_);
+    ads_->appendOverlay(picture_, screen, adsClock_);
+    window_.present(picture_);
     ++frames_;
   }
 
@@ -108,12 +126,6 @@ class DesktopGame {
     if (foreground == foreground_) return;
     foreground_ = foreground;
     logLine(foreground ? "APP: back in the foreground" : "APP: in the background; play waits");
-  }
-
-  void pace(Clock::time_point frameStart) const {
-    int fps = std::max(1, engine_->time().targetFrameRate());
-    auto next = frameStart + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
-    std::this_thread::sleep_until(next);
   }
 
   bool screenshotDue() const {
@@ -131,7 +143,11 @@ class DesktopGame {
 
   const CommandLine& options_;
   fb::DesktopWindow& window_;
+  fb::SteadyFrameClock clock_;
+  fb::FramePacer pacer_;
   std::unique_ptr<fb::Engine> engine_;
+  std::vector<fb::InputEvent> raw_, events_;
+  fb::RenderFrame picture_;
   fb::AudioDevice* audio_ = nullptr;
   fb::DesktopHaptics* haptics_ = nullptr;
   fb::TestAdsSdk* ads_ = nullptr;

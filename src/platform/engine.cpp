@@ -105,10 +105,10 @@ void Engine::step(double realSeconds, const std::vector<InputEvent>& events) {
   time_.advance(realSeconds);
   backends_.audio->update(time_.realtime());
 
-  std::vector<InputEvent> frameEvents = events;
-  if (inputHook_) inputHook_(frameEvents);
+  frameEvents_.assign(events.begin(), events.end());  // kept: a steady frame allocates nothing
+  if (inputHook_) inputHook_(frameEvents_);
   input_->setScreenWidth(screenSize_.x);
-  input_->beginFrame(frameEvents, time_.unscaledDeltaTime());  // input
+  input_->beginFrame(frameEvents_, time_.unscaledDeltaTime());  // input
   backends_.ads->deliverReports(time_.realtime());       // platform reports arrive with input
   ui_->routePointer(*input_, *physics_, world_, screenSize_);  // pointer: UI, then colliders
   world_.runStarts();                                     // first-frame hooks
@@ -120,11 +120,16 @@ void Engine::step(double realSeconds, const std::vector<InputEvent>& events) {
   scenes_->applyPendingLoad();                            // scene load, last: nothing of the old scene runs after it
 }
 
-RenderFrame Engine::buildRenderFrame() const {
-  RenderFrame frame;
+void Engine::buildRenderFrame(RenderFrame& frame) const {
+  frame.clear();
   collectScene(world_, screenSize_, frame);
   ui_->collect(screenSize_, frame.ui);
   if (const TouchControlRig* rig = input_->steeringRig()) rig->collect(screenSize_, frame.ui);  // over the UI
+}
+
+RenderFrame Engine::buildRenderFrame() const {
+  RenderFrame frame;
+  buildRenderFrame(frame);
   return frame;
 }
 

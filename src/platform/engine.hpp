@@ -82,7 +82,10 @@ class Engine {
 
   /// Runs one frame lasting `realSeconds`, with the input gathered since the last frame.
   void step(double realSeconds, const std::vector<InputEvent>& events = {});
-  /// What the frame shows, for a renderer.
+  /// What the frame shows, for a renderer, built into `frame` (cleared first). A loop that keeps
+  /// one frame and builds into it every time reuses its storage and allocates nothing.
+  void buildRenderFrame(RenderFrame& frame) const;
+  /// The same as a new frame, for a one-off look.
   RenderFrame buildRenderFrame() const;
 
   Time& time() { return time_; }
@@ -133,6 +136,7 @@ class Engine {
   std::unique_ptr<UiSystem> ui_;
   Vec2 screenSize_;
   std::function<void(std::vector<InputEvent>&)> inputHook_;
+  std::vector<InputEvent> frameEvents_;
 };
 
 }  // namespace fb

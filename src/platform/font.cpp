@@ -182,9 +182,7 @@ float FontAtlas::kerning(const BakedGlyph& left, const BakedGlyph& right) const 
   return float(stbtt_GetGlyphKernAdvance(&font_->info, left.fontGlyph, right.fontGlyph)) * scale_;
 }
 
-std::u32string decodeUtf8(std::string_view text) {
-  std::u32string out;
-  out.reserve(text.size());
+void appendUtf8(std::string_view text, std::u32string& out) {
   for (std::size_t i = 0; i < text.size();) {
     auto byte = static_cast<unsigned char>(text[i]);
     int length = byte < 0x80 ? 1 : (byte >> 5) == 0x6 ? 2 : (byte >> 4) == 0xe ? 3 : (byte >> 3) == 0x1e ? 4 : 0;
@@ -200,6 +198,12 @@ std::u32string decodeUtf8(std::string_view text) {
     out += valid ? point : U'\ufffd';
     i += valid ? std::size_t(length) : 1;
   }
+}
+
+std::u32string decodeUtf8(std::string_view text) {
+  std::u32string out;
+  out.reserve(text.size());
+  appendUtf8(text, out);
   return out;
 }
 
@@ -207,27 +211,13 @@ std::u32string decodeUtf8(std::string_view text) {
 
 namespace {
 
-struct Placed {
-  const BakedGlyph* glyph;
-  float pen;  // baked pixels from the line's start
-};
-
-struct Line {
-  std::vector<Placed> glyphs;
-  std::u32string text;
-  float width = 0;
-};
-
 // Greedy word wrap of one paragraph (no '\n' in it) into lines no wider than `maxWidth`.
 class LineBreaker {
  public:
-  LineBreaker(const FontAtlas& atlas, float maxWidth, std::vector<Line>& out)
-      : atlas_(atlas), maxWidth_(maxWidth), out_(out) {}
+  LineBreaker(const FontAtlas& atlas, float maxWidth, ShapedText& out) : atlas_(atlas), maxWidth_(maxWidth), out_(out) {}
 
   void paragraph(std::u32string_view text) {
-    line_ = Line{};
-    previous_ = nullptr;
-    pen_ = 0;
+    startLine();
     std::size_t i = 0;
     while (i < text.size()) {
       std::size_t spacesEnd = text.find_first_not_of(U' ', i);
@@ -236,10 +226,11 @@ class LineBreaker {
       addWord(text.substr(i, spacesEnd - i), text.substr(spacesEnd, wordEnd - spacesEnd));
       i = wordEnd;
     }
-    out_.push_back(std::move(line_));
   }
 
  private:
+  ShapedText::Line& line() { return out_.lines.back(); }
+
   float measure(std::u32string_view text, const BakedGlyph* before) const {
     float width = 0;
     for (char32_t c : text) {
@@ -254,13 +245,13 @@ class LineBreaker {
   bool fits(float width) const { return maxWidth_ <= 0 || width <= maxWidth_ + 0.01f; }
 
   void addWord(std::u32string_view spaces, std::u32string_view word) {
-    bool atLineStart = line_.glyphs.empty() && pen_ == 0;
+    bool atLineStart = line().count == 0 && pen_ == 0;
     float wordWidth = measure(word, nullptr);
-    if (!atLineStart && !fits(pen_ + measure(spaces, previous_) + wordWidth)) newLine();
+    if (!atLineStart && !fits(pen_ + measure(spaces, previous_) + wordWidth)) startLine();
     else place(spaces);
     if (!fits(pen_ + wordWidth) && !word.empty()) {
       for (char32_t c : word) {
-        if (pen_ > 0 && !fits(pen_ + atlas_.glyph(c).advance)) newLine();
+        if (pen_ > 0 && !fits(pen_ + atlas_.glyph(c).advance)) startLine();
         place(std::u32string_view(&c, 1));
       }
       return;
@@ -272,25 +263,23 @@ class LineBreaker {
     for (char32_t c : text) {
       const BakedGlyph& g = atlas_.glyph(c);
       if (previous_) pen_ += atlas_.kerning(*previous_, g);
-      line_.glyphs.push_back({&g, pen_});
-      line_.text += c;
+      out_.glyphs.push_back({c, pen_});
+      ++line().count;
       pen_ += g.advance;
       previous_ = &g;
-      if (c != U' ') line_.width = pen_;
+      if (c != U' ') line().width = pen_;
     }
   }
 
-  void newLine() {
-    out_.push_back(std::move(line_));
-    line_ = Line{};
+  void startLine() {
+    out_.lines.push_back({out_.glyphs.size(), 0, 0});
     previous_ = nullptr;
     pen_ = 0;
   }
 
   const FontAtlas& atlas_;
   float maxWidth_;
-  std::vector<Line>& out_;
-  Line line_;
+  ShapedText& out_;
   const BakedGlyph* previous_ = nullptr;
   float pen_ = 0;
 };
@@ -313,33 +302,83 @@ float blockTop(TextAlign align, const ScreenRect& rect, float height) {
   }
 }
 
-std::vector<Line> breakLines(const FontAtlas& atlas, std::string_view text, float maxWidth) {
-  std::u32string points = decodeUtf8(text);
-  std::erase(points, U'\r');
-  std::vector<Line> lines;
-  LineBreaker breaker(atlas, maxWidth, lines);
-  for (std::size_t start = 0; start <= points.size();) {
-    std::size_t end = std::min(points.find(U'\n', start), points.size());
-    breaker.paragraph(std::u32string_view(points).substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
-}
-
 }  // namespace
 
+void shapeText(const FontAtlas& atlas, std::string_view text, float maxWidth, ShapedText& out) {
+  out.glyphs.clear();
+  out.lines.clear();
+  out.points.clear();
+  appendUtf8(text, out.points);
+  std::erase(out.points, U'\r');
+  LineBreaker breaker(atlas, maxWidth, out);
+  const std::u32string_view points(out.points);
+  for (std::size_t start = 0; start <= points.size();) {
+    std::size_t end = std::min(points.find(U'\n', start), points.size());
+    breaker.paragraph(points.substr(start, end - start));
+    start = end + 1;
+  }
+}
+
+void placeText(const FontAtlas& atlas, const ShapedText& shaped, const ScreenRect& rect, TextAlign align,
+               float scale, std::vector<GlyphQuad>& out) {
+  float lineHeight = atlas.lineHeight() * scale;
+  float baseline = std::round(blockTop(align, rect, lineHeight * float(shaped.lines.size())) - atlas.ascent() * scale);
+  for (const ShapedText::Line& line : shaped.lines) {
+    float x = std::round(horizontalStart(align, rect, line.width * scale));
+    for (std::size_t i = line.first; i < line.first + line.count; ++i) {
+      const ShapedText::Glyph& placed = shaped.glyphs[i];
+      const BakedGlyph& g = atlas.glyph(placed.codepoint);
+      if (g.offsetMax.x <= g.offsetMin.x || g.offsetMax.y <= g.offsetMin.y) continue;  // blank, like a space
+      float left = x + std::round(placed.pen * scale);
+      out.push_back({{left + g.offsetMin.x * scale, baseline - g.offsetMax.y * scale},
+                     {left + g.offsetMax.x * scale, baseline - g.offsetMin.y * scale}, g.uvMin, g.uvMax});
+    }
+    baseline -= std::round(lineHeight);
+  }
+}
+
+const ShapedText& ShapedTextCache::get(const std::shared_ptr<const std::string>& text, const FontAtlas& atlas,
+                                      float maxWidth) {
+  Entry& entry = entries_[text.get()];
+  if (!entry.text.expired() && entry.pixelSize == atlas.pixelSize() && entry.maxWidth == maxWidth) return entry.shaped;
+  entry.text = text;
+  entry.pixelSize = atlas.pixelSize();
+  entry.maxWidth = maxWidth;
+  shapeText(atlas, text ? std::string_view(*text) : std::string_view(), maxWidth, entry.shaped);
+  ++shapings_;
+  return entry.shaped;
+}
+
+void ShapedTextCache::sweep() {
+  std::erase_if(entries_, [](const auto& entry) { return entry.second.text.expired(); });
+}
+
+std::vector<GlyphQuad> layoutText(const FontAtlas& atlas, std::string_view text, const ScreenRect& rect,
+                                  TextAlign align, float scale) {
+  ShapedText shaped;
+  shapeText(atlas, text, (rect.max.x - rect.min.x) / scale, shaped);
+  std::vector<GlyphQuad> quads;
+  placeText(atlas, shaped, rect, align, scale, quads);
+  return quads;
+}
+
 std::vector<std::u32string> wrapText(const FontAtlas& atlas, std::string_view text, float maxWidth) {
+  ShapedText shaped;
+  shapeText(atlas, text, maxWidth, shaped);
   std::vector<std::u32string> out;
-  for (Line& line : breakLines(atlas, text, maxWidth)) out.push_back(std::move(line.text));
+  for (const ShapedText::Line& line : shaped.lines) {
+    std::u32string& points = out.emplace_back();
+    for (std::size_t i = line.first; i < line.first + line.count; ++i) points += shaped.glyphs[i].codepoint;
+  }
   return out;
 }
 
 TextBlock measureText(const FontAtlas& atlas, std::string_view text, float maxWidth, float scale) {
+  ShapedText shaped;
+  shapeText(atlas, text, maxWidth / scale, shaped);
   TextBlock block;
-  for (const Line& line : breakLines(atlas, text, maxWidth / scale)) {
-    block.size.x = std::max(block.size.x, line.width * scale);
-    ++block.lines;
-  }
+  for (const ShapedText::Line& line : shaped.lines) block.size.x = std::max(block.size.x, line.width * scale);
+  block.lines = shaped.lines.size();
   block.size.y = atlas.lineHeight() * scale * float(block.lines);
   return block;
 }
@@ -354,27 +393,6 @@ float textWidth(const FontAtlas& atlas, std::u32string_view text) {
     previous = &g;
   }
   return width;
-}
-
-std::vector<GlyphQuad> layoutText(const FontAtlas& atlas, std::string_view text, const ScreenRect& rect,
-                                  TextAlign align, float scale) {
-  std::vector<Line> lines = breakLines(atlas, text, (rect.max.x - rect.min.x) / scale);
-
-  std::vector<GlyphQuad> quads;
-  float lineHeight = atlas.lineHeight() * scale;
-  float baseline = std::round(blockTop(align, rect, lineHeight * float(lines.size())) - atlas.ascent() * scale);
-  for (const Line& line : lines) {
-    float x = std::round(horizontalStart(align, rect, line.width * scale));
-    for (const Placed& p : line.glyphs) {
-      const BakedGlyph& g = *p.glyph;
-      if (g.offsetMax.x <= g.offsetMin.x || g.offsetMax.y <= g.offsetMin.y) continue;  // blank, like a space
-      float left = x + std::round(p.pen * scale);
-      quads.push_back({{left + g.offsetMin.x * scale, baseline - g.offsetMax.y * scale},
-                       {left + g.offsetMax.x * scale, baseline - g.offsetMin.y * scale}, g.uvMin, g.uvMax});
-    }
-    baseline -= std::round(lineHeight);
-  }
-  return quads;
 }
 
 }  // namespace fb

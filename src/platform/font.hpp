@@ -91,9 +91,56 @@ struct GlyphQuad {
   Vec2 uvMin, uvMax;  // uvMin goes with the top left corner (min.x, max.y)
 };
 
-/// Lays UTF-8 `text` out inside `rect`: words wrap at the rect's width (a word wider than it
-/// breaks between letters), '\n' starts a new line, and the block is placed by `align`. Glyphs
-/// are drawn `scale` times their baked size. Text may overflow the rect's height.
+/// Text broken into lines at a width, each glyph at its pen position: everything of a layout
+/// that does not depend on where the text is drawn. Drawing the same label again only places
+/// it (placeText), so whoever draws text every frame keeps this and shapes again only when the
+/// text, its pixel size or its width changes. Reshaping reuses the storage.
+struct ShapedText {
+  struct Glyph {
+    char32_t codepoint;
+    float pen;  // baked pixels from its line's start
+  };
+  struct Line {
+    std::size_t first = 0, count = 0;  // in `glyphs`
+    float width = 0;                   // up to the last glyph that is not a space
+  };
+  std::vector<Glyph> glyphs;
+  std::vector<Line> lines;
+  std::u32string points;  // the decoded text, kept for its storage
+};
+
+/// Shapes UTF-8 `text` into `out`: words wrap at `maxWidth` baked pixels (no limit when 0; a
+/// word wider than it breaks between letters) and '\n' starts a new line.
+void shapeText(const FontAtlas& atlas, std::string_view text, float maxWidth, ShapedText& out);
+/// Appends the quads of shaped text placed inside `rect` by `align`, its glyphs drawn `scale`
+/// times their baked size. Text may overflow the rect's height.
+void placeText(const FontAtlas& atlas, const ShapedText& shaped, const ScreenRect& rect, TextAlign align,
+               float scale, std::vector<GlyphQuad>& out);
+
+/// Labels as last shaped, keyed by the shared string each draws (see SharedText): most labels read
+/// the same frame after frame, so only a new string, pixel size or width shapes again.
+class ShapedTextCache {
+ public:
+  /// `text` shaped in `atlas` at `maxWidth`, from the cache when nothing changed.
+  const ShapedText& get(const std::shared_ptr<const std::string>& text, const FontAtlas& atlas, float maxWidth);
+  /// Forgets the strings that no longer exist.
+  void sweep();
+  /// How many times get() shaped rather than reused.
+  long shapings() const { return shapings_; }
+
+ private:
+  // A string that died and another born at its address are told apart by the weak pointer.
+  struct Entry {
+    std::weak_ptr<const std::string> text;
+    int pixelSize = 0;
+    float maxWidth = 0;
+    ShapedText shaped;
+  };
+  std::unordered_map<const std::string*, Entry> entries_;
+  long shapings_ = 0;
+};
+
+/// Shapes and places in one go: the lines wrap at the rect's width.
 std::vector<GlyphQuad> layoutText(const FontAtlas& atlas, std::string_view text, const ScreenRect& rect,
                                   TextAlign align, float scale = 1);
 
@@ -110,5 +157,7 @@ float textWidth(const FontAtlas& atlas, std::u32string_view text);
 
 /// Decodes UTF-8; malformed bytes become U+FFFD.
 std::u32string decodeUtf8(std::string_view text);
+/// The same, appended to `out`.
+void appendUtf8(std::string_view text, std::u32string& out);
 
 }  // namespace fb

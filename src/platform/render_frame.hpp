@@ -2,6 +2,7 @@
 // What one frame shows, as plain data: the engine builds it from the scene, a renderer draws it.
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/math.hpp"
@@ -46,9 +47,23 @@ struct UiDraw {
   FillMethod fillMethod = FillMethod::Horizontal;
   int fillOrigin = 0;
   float fillAmount = 1;
-  std::string text;  // Text
+  std::shared_ptr<const std::string> text;  // Text: shared with its label (see SharedText)
   float fontSize = 24;  // Text, in screen pixels
   TextAlign align = TextAlign::MiddleCenter;
+};
+
+/// The text of a label drawn every frame, as its frames share it: the same string for as long as
+/// the text stays the same, a new one when it changes. A frame then copies a pointer, not the
+/// text, and a renderer may keep what it laid out for that string.
+class SharedText {
+ public:
+  const std::shared_ptr<const std::string>& get(std::string_view text) {
+    if (!current_ || *current_ != text) current_ = std::make_shared<const std::string>(text);
+    return current_;
+  }
+
+ private:
+  std::shared_ptr<const std::string> current_;
 };
 
 struct RenderFrame {
@@ -63,6 +78,20 @@ struct RenderFrame {
   std::vector<MeshDraw> meshes;
   std::vector<ParticleDraw> particles;
   std::vector<UiDraw> ui;  // in draw order, back to front
+
+  /// Back to an empty frame, keeping the lists' storage so the next frame fills it again.
+  void clear() {
+    std::vector<MeshDraw> keptMeshes = std::move(meshes);
+    std::vector<ParticleDraw> keptParticles = std::move(particles);
+    std::vector<UiDraw> keptUi = std::move(ui);
+    *this = RenderFrame{};
+    meshes = std::move(keptMeshes);
+    particles = std::move(keptParticles);
+    ui = std::move(keptUi);
+    meshes.clear();
+    particles.clear();
+    ui.clear();
+  }
 };
 
 }  // namespace fb

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "platform/engine.hpp"
 #include "platform/font.hpp"
@@ -120,9 +121,10 @@ Layout layoutOf(const GameObject& object, Vec2 screen) {
   return childLayout(parent, object, screen);
 }
 
-/// Child indices from the top-level object down: ordering these orders objects depth first.
-std::vector<std::size_t> hierarchyPosition(const GameObject& object) {
-  std::vector<std::size_t> position;
+/// Appends the child indices from the top-level object down to `object`: ordering these orders
+/// objects depth first.
+void appendHierarchyPosition(const GameObject& object, std::vector<std::size_t>& out) {
+  const std::size_t start = out.size();
   for (const GameObject* o = &object; o; o = o->parent()) {
     std::size_t index = 0;
     if (const GameObject* parent = o->parent()) {
@@ -131,10 +133,9 @@ std::vector<std::size_t> hierarchyPosition(const GameObject& object) {
       auto& roots = o->engine().world().roots();
       while (index < roots.size() && roots[index].get() != o) ++index;
     }
-    position.push_back(index);
+    out.push_back(index);
   }
-  std::reverse(position.begin(), position.end());
-  return position;
+  std::reverse(out.begin() + std::ptrdiff_t(start), out.end());
 }
 
 /// A nested canvas with its parent's sortingOrder draws as part of it; otherwise on its own.
@@ -144,23 +145,43 @@ bool drawsOnItsOwn(const Canvas& canvas) {
   return !outer || outer->sortingOrder != canvas.sortingOrder;
 }
 
-std::vector<Canvas*> drawRoots(const std::vector<Ref<Canvas>>& registered) {
-  struct Entry {
+}  // namespace
+
+/// The canvases that draw as roots, in draw order. Rebuilt every frame into the same storage.
+struct UiDrawOrder {
+  struct Root {
     Canvas* canvas;
-    std::vector<std::size_t> position;
+    std::size_t registered;         // ties keep registration order
+    std::size_t pathStart, pathEnd;  // its hierarchy position, in `paths`
   };
-  std::vector<Entry> entries;
-  for (auto& ref : registered)
-    if (Canvas* canvas = ref.get(); canvas && canvas->isActiveAndEnabled() && drawsOnItsOwn(*canvas))
-      entries.push_back({canvas, hierarchyPosition(canvas->gameObject())});
-  std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-    if (a.canvas->sortingOrder != b.canvas->sortingOrder) return a.canvas->sortingOrder < b.canvas->sortingOrder;
-    return a.position < b.position;
-  });
-  std::vector<Canvas*> out;
-  for (auto& e : entries) out.push_back(e.canvas);
-  return out;
-}
+  std::vector<Root> roots;
+  std::vector<std::size_t> paths;
+
+  void build(const std::vector<Ref<Canvas>>& registered) {
+    roots.clear();
+    paths.clear();
+    for (std::size_t i = 0; i < registered.size(); ++i) {
+      Canvas* canvas = registered[i].get();
+      if (!canvas || !canvas->isActiveAndEnabled() || !drawsOnItsOwn(*canvas)) continue;
+      const std::size_t start = paths.size();
+      appendHierarchyPosition(canvas->gameObject(), paths);
+      roots.push_back({canvas, i, start, paths.size()});
+    }
+    // std::sort rather than a stable sort, which takes a buffer from the heap every time.
+    std::sort(roots.begin(), roots.end(), [this](const Root& a, const Root& b) {
+      if (a.canvas->sortingOrder != b.canvas->sortingOrder) return a.canvas->sortingOrder < b.canvas->sortingOrder;
+      auto pathOf = [this](const Root& r) {
+        return std::span<const std::size_t>(paths.data() + r.pathStart, r.pathEnd - r.pathStart);
+      };
+      auto pa = pathOf(a), pb = pathOf(b);
+      if (!std::equal(pa.begin(), pa.end(), pb.begin(), pb.end()))
+        return std::lexicographical_compare(pa.begin(), pa.end(), pb.begin(), pb.end());
+      return a.registered < b.registered;
+    });
+  }
+};
+
+namespace {
 
 template <class Visit>
 void walk(GameObject& object, const Layout& layout, int sortingOrder, Vec2 screen, Visit& visit) {
@@ -176,9 +197,10 @@ void walk(GameObject& object, const Layout& layout, int sortingOrder, Vec2 scree
 
 /// Visits every active object under every canvas, back to front.
 template <class Visit>
-void forEachInDrawOrder(const std::vector<Ref<Canvas>>& canvases, Vec2 screen, Visit visit) {
-  for (Canvas* canvas : drawRoots(canvases))
-    walk(canvas->gameObject(), canvasLayout(*canvas, screen), canvas->sortingOrder, screen, visit);
+void forEachInDrawOrder(const std::vector<Ref<Canvas>>& canvases, UiDrawOrder& order, Vec2 screen, Visit visit) {
+  order.build(canvases);
+  for (const UiDrawOrder::Root& root : order.roots)
+    walk(root.canvas->gameObject(), canvasLayout(*root.canvas, screen), root.canvas->sortingOrder, screen, visit);
 }
 
 bool contains(const ScreenRect& rect, Vec2 point) {
@@ -213,7 +235,7 @@ UiDraw textDraw(const Text& text, const Layout& layout) {
   draw.kind = UiDraw::Kind::Text;
   draw.rect = layout.screenRect();
   draw.color = text.color;
-  draw.text = text.text;
+  draw.text = text.shownText();
   // Scale tweens pop labels in with their panels, so the frame's scale counts as well.
   draw.fontSize = text.fontSize * layout.pixelsPerUnit * std::abs(layout.scale.y);
   draw.align = text.alignment;
@@ -303,10 +325,10 @@ std::optional<TextFit> Text::measure(Vec2 screen) const {
   UiDraw draw = textDraw(*this, layoutOf(gameObject(), screen));
   TextFit fit;
   fit.rect = draw.rect;
-  if (draw.text.empty() || !(draw.fontSize >= 1)) return fit;  // drawn as nothing
+  if (text.empty() || !(draw.fontSize >= 1)) return fit;  // drawn as nothing
   const GlyphSize glyphs = glyphSizeFor(draw.fontSize);
   const Vec2 room = draw.rect.max - draw.rect.min;
-  TextBlock block = measureText(font->metrics(glyphs.pixels), draw.text, room.x, glyphs.scale);
+  TextBlock block = measureText(font->metrics(glyphs.pixels), text, room.x, glyphs.scale);
   fit.size = block.size;
   fit.lines = block.lines;
   constexpr float kSlack = 0.01f;  // as the line breaker allows
@@ -547,7 +569,7 @@ void ScrollSnap::dragEnd(Vec2 screenPoint) {
 // --- UiSystem ---------------------------------------------------------------------------------
 
 UiSystem::UiSystem(std::string fontPath, std::function<void(const std::string&)> log)
-    : fontPath_(std::move(fontPath)), log_(std::move(log)) {}
+    : fontPath_(std::move(fontPath)), log_(std::move(log)), drawOrder_(std::make_unique<UiDrawOrder>()) {}
 
 UiSystem::~UiSystem() = default;
 
@@ -573,7 +595,7 @@ void UiSystem::unregisterCanvas(Canvas& canvas) {
 }
 
 void UiSystem::collect(Vec2 screen, std::vector<UiDraw>& out) const {
-  forEachInDrawOrder(canvases_, screen, [&](GameObject& object, const Layout& layout) {
+  forEachInDrawOrder(canvases_, *drawOrder_, screen, [&](GameObject& object, const Layout& layout) {
     for (auto& c : object.components()) {
       if (!c->enabled()) continue;
       std::optional<UiDraw> draw;
@@ -586,7 +608,7 @@ void UiSystem::collect(Vec2 screen, std::vector<UiDraw>& out) const {
 
 GameObject* UiSystem::hit(Vec2 screenPoint, Vec2 screen) const {
   GameObject* topmost = nullptr;
-  forEachInDrawOrder(canvases_, screen, [&](GameObject& object, const Layout& layout) {
+  forEachInDrawOrder(canvases_, *drawOrder_, screen, [&](GameObject& object, const Layout& layout) {
     for (auto& c : object.components()) {
       auto* graphic = dynamic_cast<const Graphic*>(c.get());
       if (graphic && graphic->enabled() && graphic->raycastTarget && contains(layout.screenRect(), screenPoint))

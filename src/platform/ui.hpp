@@ -26,6 +26,7 @@ namespace fb {
 
 class FontFace;
 class Input;
+struct UiDrawOrder;
 class Physics;
 class World;
 
@@ -105,6 +106,11 @@ class Text : public Graphic {
   /// Wraps the text at its rectangle's width in the UI font, as it is drawn; nullopt when the
   /// engine has no font to measure with (logged once).
   std::optional<TextFit> measure(Vec2 screen) const;
+  /// `text` as the frames draw it: the same shared string until `text` changes.
+  const std::shared_ptr<const std::string>& shownText() const { return shown_.get(text); }
+
+ private:
+  mutable SharedText shown_;
 };
 
 enum class ImageType { Simple, Filled };
@@ -283,6 +289,7 @@ class UiSystem {
   std::unique_ptr<FontFace> font_;
   bool fontFailed_ = false;
   std::vector<Ref<Canvas>> canvases_;  // registration order
+  std::unique_ptr<UiDrawOrder> drawOrder_;  // kept, so ordering the canvases allocates nothing
   Gesture gesture_ = Gesture::None;
   Ref<Component> uiHandler_;           // Button, Slider or ScrollSnap the press landed on, if any
   Ref<GameObject> pressedWorld_;

@@ -122,7 +122,7 @@ TEST_F(DesktopRenderTest, DrawsACubeABlueRectangleAndALineOfText) {
   UiDraw text;
   text.kind = UiDraw::Kind::Text;
   text.rect = {{150, 250}, {470, 300}};
-  text.text = "Repair the fan";
+  text.text = std::make_shared<const std::string>("Repair the fan");
   text.fontSize = 28;
   text.color = Color::white();
   text.align = TextAlign::MiddleLeft;
@@ -139,6 +139,29 @@ TEST_F(DesktopRenderTest, DrawsACubeABlueRectangleAndALineOfText) {
     for (int x = 150; x < 470; ++x) bright += isBright(shot.at({float(x), float(y)}));
   EXPECT_GT(bright, 100);
   EXPECT_TRUE(near(shot.at({10, 300}), kClearRgb)) << "the corner shows the clear colour";
+}
+
+// A lower quality draws the scene smaller: it must still fill the window, under UI whose edges
+// stay on the window's own pixels.
+TEST_F(DesktopRenderTest, ASmallerSceneIsStretchedOverTheWindowUnderFullSizeUi) {
+  RenderFrame frame = frameWithCamera();
+  frame.meshes.push_back(glowing(mesh(PrimitiveMesh::Cube, {0, 0, 4}, Color::red())));
+  UiDraw rect;
+  rect.rect = {{21, 21}, {61, 41}};
+  rect.color = {0, 0, 1, 1};
+  frame.ui.push_back(rect);
+  for (float scale : {1.0f, 0.5f, 0.25f}) {
+    SCOPED_TRACE(scale);
+    window_->setSceneScale(scale);
+    Screenshot shot = shoot(frame);
+    Rgb cube = shot.at(toScreen(frame, {0, 0, 4}));
+    EXPECT_TRUE(isRed(cube)) << show(cube);
+    EXPECT_TRUE(near(shot.at({screen_.x - 10, screen_.y - 10}), kClearRgb)) << "the far corner shows the clear colour";
+    EXPECT_TRUE(isBlue(shot.at({21.5f, 21.5f}))) << show(shot.at({21.5f, 21.5f}));
+    EXPECT_TRUE(isBlue(shot.at({60.5f, 40.5f}))) << show(shot.at({60.5f, 40.5f}));
+    EXPECT_TRUE(near(shot.at({20.5f, 20.5f}), kClearRgb)) << show(shot.at({20.5f, 20.5f}));
+    EXPECT_TRUE(near(shot.at({61.5f, 41.5f}), kClearRgb)) << show(shot.at({61.5f, 41.5f}));
+  }
 }
 
 TEST_F(DesktopRenderTest, OnlyTheOutsideOfAMeshIsDrawn) {

@@ -74,14 +74,14 @@ InputEvent pointer(InputEvent::Kind kind, Vec2 position) {
 
 const UiDraw* findText(const RenderFrame& frame, const std::string& text) {
   auto found = std::find_if(frame.ui.begin(), frame.ui.end(),
-                            [&](const UiDraw& d) { return d.kind == UiDraw::Kind::Text && d.text == text; });
+                            [&](const UiDraw& d) { return d.kind == UiDraw::Kind::Text && *d.text == text; });
   return found == frame.ui.end() ? nullptr : &*found;
 }
 
 std::vector<std::string> texts(const RenderFrame& frame) {
   std::vector<std::string> result;
   for (const UiDraw& d : frame.ui) {
-    if (d.kind == UiDraw::Kind::Text) result.push_back(d.text);
+    if (d.kind == UiDraw::Kind::Text) result.push_back(*d.text);
   }
   return result;
 }
@@ -384,7 +384,7 @@ TEST_F(TestAdsTest, AShowWhileAnAdIsOnScreenFailsAndLeavesItShowing) {
   sdk_.show("Rewarded_Android", &listener_);
   deliver();
   EXPECT_TRUE(sdk_.showing());
-  EXPECT_THAT(overlay().ui, Contains(testing::Field(&UiDraw::text, "Interstitial_Android")));
+  EXPECT_THAT(texts(overlay()), Contains("Interstitial_Android"));
   EXPECT_THAT(listener_.events, Contains("showFailed Rewarded_Android Unknown another ad is showing"));
 }
 
@@ -475,7 +475,7 @@ TEST_P(TestAdsBannerTest, DrawnAtItsPositionScaledWithScreenHeight) {
   ASSERT_EQ(frame.ui.size(), 2u);
   EXPECT_EQ(frame.ui[0].rect.min, GetParam().min);
   EXPECT_EQ(frame.ui[0].rect.max - frame.ui[0].rect.min, Vec2(640, 100));
-  EXPECT_EQ(frame.ui[1].text, "Test Banner");
+  EXPECT_EQ(*frame.ui[1].text, "Test Banner");
   EXPECT_FALSE(sdk.consumesPointer(pointer(InputEvent::Kind::PointerDown, centreOf(frame.ui[0].rect)), {1000, 1440}));
 }
 

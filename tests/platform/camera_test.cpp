@@ -180,6 +180,26 @@ TEST_F(CameraTest, FrameWithoutCameraOrLightKeepsDefaults) {
   EXPECT_TRUE(frame.meshes.empty());
 }
 
+// A frame built into the one kept from the last frame must not carry anything of it over.
+TEST_F(CameraTest, AKeptFrameBuiltAgainHoldsOnlyWhatTheSceneShowsNow) {
+  GameObject* shown = world().create("Shown");
+  shown->addComponent<Camera>();
+  shown->addComponent<Light>()->intensity = 3;
+  shown->addComponent<MeshRenderer>();
+  RenderFrame kept;
+  engine().buildRenderFrame(kept);
+  ASSERT_TRUE(kept.hasCamera);
+  ASSERT_EQ(kept.meshes.size(), 1u);
+
+  shown->setActive(false);
+  engine().buildRenderFrame(kept);
+  const RenderFrame fresh;
+  EXPECT_FALSE(kept.hasCamera);
+  EXPECT_TRUE(kept.meshes.empty());
+  EXPECT_EQ(kept.lightColor, fresh.lightColor);
+  EXPECT_EQ(kept.clearColor, fresh.clearColor);
+}
+
 // --- Particles --------------------------------------------------------------------------------
 
 class ParticleTest : public CameraTest {

@@ -130,6 +130,53 @@ TEST_F(TextLayoutTest, CharactersTheFontLacksShowAsAQuestionMark) {
   EXPECT_NE(textWidth(*atlas_, U"\u00e9"), textWidth(*atlas_, U"?")) << "é is in the font";
 }
 
+// A stale layout would draw the old words, or break lines at the old width.
+TEST_F(TextLayoutTest, AKeptLayoutIsReusedUntilTheTextItsSizeOrItsWidthChanges) {
+  const FontAtlas& larger = face_->atlas(32);
+  struct Case {
+    const char* name;
+    std::string text;
+    const FontAtlas* atlas;
+    float width;
+    bool shapesAgain;
+  };
+  const Case cases[] = {
+      {"the first time", "fix the fan", atlas_, 200, true},
+      {"nothing changed", "fix the fan", atlas_, 200, false},
+      {"new text", "fix the fans", atlas_, 200, true},
+      {"a narrower rect", "fix the fans", atlas_, 60, true},
+      {"a larger font size", "fix the fans", &larger, 60, true},
+      {"the same again", "fix the fans", &larger, 60, false},
+  };
+  SharedText label;
+  ShapedTextCache cache;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const long before = cache.shapings();
+    const ShapedText& shaped = cache.get(label.get(c.text), *c.atlas, c.width);
+    EXPECT_EQ(cache.shapings() - before, c.shapesAgain ? 1 : 0);
+    std::vector<std::u32string> lines;
+    for (const ShapedText::Line& line : shaped.lines) {
+      std::u32string& points = lines.emplace_back();
+      for (std::size_t i = line.first; i < line.first + line.count; ++i) points += shaped.glyphs[i].codepoint;
+    }
+    EXPECT_EQ(lines, wrapText(*c.atlas, c.text, c.width));
+  }
+}
+
+// A string that died and a new one at the same address must not inherit its layout.
+TEST_F(TextLayoutTest, AStringThatDiedIsShapedAfreshAndSweptAway) {
+  ShapedTextCache cache;
+  cache.get(std::make_shared<const std::string>("fix the fan"), *atlas_, 200);
+  auto next = std::make_shared<const std::string>("fix the fan");
+  const long before = cache.shapings();
+  cache.get(next, *atlas_, 200);
+  EXPECT_EQ(cache.shapings() - before, 1);
+  cache.sweep();
+  cache.get(next, *atlas_, 200);
+  EXPECT_EQ(cache.shapings() - before, 1) << "the living string keeps its layout through a sweep";
+}
+
 TEST(Utf8Test, DecodesCodePointsAndReplacesMalformedBytes) {
   struct Case {
     const char* name;

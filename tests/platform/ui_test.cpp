@@ -283,7 +283,7 @@ TEST_F(UiTest, DrawOrderIsSortingOrderThenHierarchyThenDepthFirst) {
 
   auto order = [&] {
     std::vector<std::string> texts;
-    for (const UiDraw& d : drawn()) texts.push_back(d.text);
+    for (const UiDraw& d : drawn()) texts.push_back(*d.text);
     return texts;
   };
   const std::vector<std::string> expected{"parent", "child", "sibling", "inline", "second", "overlay", "popup"};
@@ -320,6 +320,20 @@ TEST_F(UiTest, ImagesCarryButtonTintFillAndSkipInvisible) {
 
   image->color.a = 0;
   EXPECT_TRUE(drawn().empty());
+}
+
+// A renderer keeps a label's layout for the string it draws: a new text must come as a new string.
+TEST_F(UiTest, ALabelDrawsTheSameSharedStringUntilItsTextChanges) {
+  Canvas* canvas = addCanvas("Canvas");
+  auto* text = addRect(&canvas->gameObject(), "Label")->addComponent<Text>();
+  text->text = "0:37";
+  const std::shared_ptr<const std::string> first = drawn().at(0).text;
+  EXPECT_EQ(drawn().at(0).text, first);
+  text->text = "0:36";
+  const std::shared_ptr<const std::string> second = drawn().at(0).text;
+  EXPECT_NE(second, first);
+  EXPECT_EQ(*second, "0:36");
+  EXPECT_EQ(*first, "0:37") << "a frame still holding the old string keeps its text";
 }
 
 TEST_F(UiTest, TextSizeFollowsCanvasScaleAndPopInScale) {

@@ -86,6 +86,18 @@ bool startVideo(std::string& error) {
   return false;
 }
 
+// Adaptive first (a late frame tears rather than waiting a whole refresh), then plain vsync.
+SwapSync startVSync() {
+  if (SDL_GL_SetSwapInterval(-1) == 0) return SwapSync::Adaptive;
+  if (SDL_GL_SetSwapInterval(1) == 0) return SwapSync::VSync;
+  return SwapSync::None;
+}
+
+SwapSync stopVSync() {
+  SDL_GL_SetSwapInterval(0);  // some drivers refuse even this; their swaps do not wait either way
+  return SwapSync::None;
+}
+
 }  // namespace
 
 bool DesktopWindow::displayAvailable() {
@@ -130,7 +142,7 @@ std::unique_ptr<DesktopWindow> DesktopWindow::create(const DesktopWindowOptions&
             std::to_string(epoxy_gl_version() % 10);
     return nullptr;
   }
-  SDL_GL_SetSwapInterval(0);  // the engine paces frames itself
+  window->swapSync_ = options.vsync ? startVSync() : stopVSync();
 
   window->renderer_ = GlRenderer::create(options.fontPath, error);
   if (!window->renderer_) return nullptr;
@@ -298,6 +310,9 @@ void DesktopWindow::present(const RenderFrame& frame) {
   renderer_->draw(frame, int(size.x), int(size.y));
   SDL_GL_SwapWindow(window_);
 }
+
+void DesktopWindow::setSceneScale(float scale) { renderer_->setSceneScale(scale); }
+float DesktopWindow::sceneScale() const { return renderer_->sceneScale(); }
 
 bool DesktopWindow::saveScreenshot(const std::string& pngPath, std::string& error) {
   if (!presented_ || lastSize_.x < 1 || lastSize_.y < 1) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/font.hpp"
+#include "platform/frame_pacer.hpp"
 #include "platform/input_events.hpp"
 #include "platform/render_frame.hpp"
 
@@ -22,6 +23,7 @@ struct DesktopWindowOptions {
   bool fullscreen = false;  // the desktop's own resolution
   std::string title = "FixBench";
   std::string fontPath = kDefaultFontPath;
+  bool vsync = true;  // adaptive where the driver offers it, else plain; off: swaps never wait
 };
 
 class DesktopWindow {
@@ -48,6 +50,13 @@ class DesktopWindow {
   /// Draws the frame and shows it.
   void present(const RenderFrame& frame);
 
+  /// What the swaps in present() wait for, as the driver agreed to at creation.
+  SwapSync swapSync() const { return swapSync_; }
+  /// Draws the 3D scene at `scale` (0.25..1) of the drawable's width and height and stretches it
+  /// over the window; the UI stays at full resolution.
+  void setSceneScale(float scale);
+  float sceneScale() const;
+
   /// Writes the last presented frame, drawn again at the size it was shown, to a PNG file. False
   /// with `error` when nothing was presented yet or the file cannot be written.
   bool saveScreenshot(const std::string& pngPath, std::string& error);
@@ -65,6 +74,7 @@ class DesktopWindow {
   RenderFrame lastFrame_;
   Vec2 lastSize_{0, 0};
   bool presented_ = false;
+  SwapSync swapSync_ = SwapSync::None;
   bool videoStarted_ = false;
   bool mouseHeld_ = false;
   bool minimized_ = false;

@@ -18,6 +18,10 @@ class GlRenderer {
 
   /// Draws `frame` at `width`×`height` pixels into the back buffer of framebuffer 0.
   void draw(const RenderFrame& frame, int width, int height);
+  /// Draws the scene at `scale` of the width and height (kept within 0.25..1) into a target of
+  /// its own and stretches it over the back buffer; the UI is drawn at full size on top.
+  void setSceneScale(float scale);
+  float sceneScale() const;
   /// Reads the back buffer as drawn by the last `draw` (call it before swapping) as RGB bytes,
   /// rows from the top.
   void readBackBuffer(int width, int height, std::vector<std::uint8_t>& rgb);

@@ -262,43 +262,41 @@ void ScenePass::pointInstanceAttributes(std::size_t firstInstance) {
 void ScenePass::collectBatches(const RenderFrame& frame, float screenHeight, SpriteTextures& textures) {
   const auto& meshes = frame.meshes;
   const bool viewMirrors = glm::determinant(glm::mat3(frame.view)) < 0;
-  std::vector<GLuint> texture(meshes.size());
-  std::vector<bool> counterClockwise(meshes.size());
-  std::vector<MeshDetail> detail(meshes.size());
-  for (std::size_t i = 0; i < meshes.size(); ++i) {
-    texture[i] = textures.get(meshes[i].texture);
-    detail[i] = detailFor(meshes[i], frame.view, frame.projection, screenHeight);
-    counterClockwise[i] = (glm::determinant(glm::mat3(meshes[i].model)) < 0) != viewMirrors;
-  }
-
   // Meshes wholly outside the view are left out: each vertex costs a software renderer even then.
   const Frustum frustum(frame.projection * frame.view);
-  std::vector<bool> shown(meshes.size());
-  for (std::size_t i = 0; i < meshes.size(); ++i) shown[i] = frustum.mayShow(meshes[i]);
+  facts_.resize(meshes.size());
+  for (std::size_t i = 0; i < meshes.size(); ++i) {
+    MeshFacts& f = facts_[i];
+    f.texture = textures.get(meshes[i].texture);
+    f.detail = detailFor(meshes[i], frame.view, frame.projection, screenHeight);
+    f.counterClockwise = (glm::determinant(glm::mat3(meshes[i].model)) < 0) != viewMirrors;
+    f.shown = frustum.mayShow(meshes[i]);
+    const float d = -viewDepth(frame.view, Vec3(meshes[i].model[3]));
+    f.distance = std::isnan(d) ? 0 : d;  // a broken matrix must not break the sort's ordering
+  }
   order_.clear();
   for (std::size_t i = 0; i < meshes.size(); ++i)
-    if (shown[i] && !meshes[i].transparent) order_.push_back(i);
-  // Within a batch, nearest first: hidden fragments then fail the depth test before shading.
-  std::vector<float> distance(meshes.size());
-  for (std::size_t i : order_) {
-    float d = -viewDepth(frame.view, Vec3(meshes[i].model[3]));
-    distance[i] = std::isnan(d) ? 0 : d;  // a broken matrix must not break the sort's ordering
-  }
+    if (facts_[i].shown && !meshes[i].transparent) order_.push_back(i);
   // Nearest first across the whole scene, cut into a few depth bands that are batched within:
   // near meshes then hide most of what lies behind them (hidden fragments cost a software
   // renderer nearly as much as shown ones), while a band still draws each mesh in one call.
-  std::sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) { return distance[a] < distance[b]; });
-  std::vector<std::size_t> band(meshes.size());
-  for (std::size_t k = 0; k < order_.size(); ++k) band[order_[k]] = k * kDepthBands / order_.size();
+  // Within a batch, nearest first too: hidden fragments then fail the depth test before shading.
+  // Ties fall to the index, so plain sorts give the order a stable sort would without its buffer.
   std::sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) {
-    return std::tuple(band[a], meshes[a].mesh, detail[a], texture[a], bool(counterClockwise[a]), distance[a]) <
-           std::tuple(band[b], meshes[b].mesh, detail[b], texture[b], bool(counterClockwise[b]), distance[b]);
+    return std::tuple(facts_[a].distance, a) < std::tuple(facts_[b].distance, b);
   });
+  for (std::size_t k = 0; k < order_.size(); ++k) facts_[order_[k]].band = k * kDepthBands / order_.size();
+  auto batchKey = [&](std::size_t i) {
+    const MeshFacts& f = facts_[i];
+    return std::tuple(f.band, meshes[i].mesh, f.detail, f.texture, f.counterClockwise, f.distance, i);
+  };
+  std::sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) { return batchKey(a) < batchKey(b); });
   std::size_t opaqueCount = order_.size();
   for (std::size_t i = 0; i < meshes.size(); ++i)
-    if (shown[i] && meshes[i].transparent) order_.push_back(i);
-  std::stable_sort(order_.begin() + std::ptrdiff_t(opaqueCount), order_.end(), [&](std::size_t a, std::size_t b) {
-    return viewDepth(frame.view, Vec3(meshes[a].model[3])) < viewDepth(frame.view, Vec3(meshes[b].model[3]));
+    if (facts_[i].shown && meshes[i].transparent) order_.push_back(i);
+  std::sort(order_.begin() + std::ptrdiff_t(opaqueCount), order_.end(), [&](std::size_t a, std::size_t b) {
+    return std::tuple(viewDepth(frame.view, Vec3(meshes[a].model[3])), a) <
+           std::tuple(viewDepth(frame.view, Vec3(meshes[b].model[3])), b);
   });
 
   instances_.resize(order_.size());
@@ -320,10 +318,11 @@ void ScenePass::collectBatches(const RenderFrame& frame, float screenHeight, Spr
     if (k == opaqueCount) firstTransparentBatch_ = batches_.size();
     const std::size_t i = order_[k];
     Batch* last = batches_.empty() ? nullptr : &batches_.back();
-    bool joins = last && k != opaqueCount && last->mesh == draw.mesh && last->detail == detail[i] &&
-                 last->texture == texture[i] && last->counterClockwise == counterClockwise[i];
+    const MeshFacts& f = facts_[i];
+    bool joins = last && k != opaqueCount && last->mesh == draw.mesh && last->detail == f.detail &&
+                 last->texture == f.texture && last->counterClockwise == f.counterClockwise;
     if (joins) ++last->count;
-    else batches_.push_back({draw.mesh, detail[i], texture[i], counterClockwise[i], k, 1});
+    else batches_.push_back({draw.mesh, f.detail, f.texture, f.counterClockwise, k, 1});
   }
   if (opaqueCount == order_.size()) firstTransparentBatch_ = batches_.size();
 

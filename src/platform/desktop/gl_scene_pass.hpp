@@ -36,6 +36,15 @@ class ScenePass {
     bool counterClockwise;  // which winding faces the camera after the view and model transforms
     std::size_t firstInstance, count;
   };
+  // What one frame's mesh needs for sorting and batching, kept between frames for its storage.
+  struct MeshFacts {
+    GLuint texture = 0;
+    MeshDetail detail = MeshDetail::Full;
+    bool counterClockwise = false;
+    bool shown = false;
+    float distance = 0;  // along the view axis
+    std::size_t band = 0;
+  };
   struct MeshRange {
     GLint baseVertex = 0;
     GLsizei firstIndex = 0, indexCount = 0;
@@ -56,6 +65,7 @@ class ScenePass {
   std::vector<Instance> instances_;
   std::vector<Batch> batches_;
   std::size_t firstTransparentBatch_ = 0;
+  std::vector<MeshFacts> facts_;
   std::vector<std::size_t> order_;
   std::vector<float> particleData_;
 };

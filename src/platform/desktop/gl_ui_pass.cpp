@@ -143,13 +143,13 @@ void UiPass::addRadial(const UiDraw& draw, const Vertex& style, const UvMap& map
     out.v = uv.y;
     return out;
   };
-  std::vector<float> angles{0};
+  angles_.assign(1, 0.0f);
   for (float corner : {0.25f, 0.75f, 1.25f, 1.75f})
-    if (corner * kPi < sweep) angles.push_back(corner * kPi);
-  angles.push_back(sweep);
+    if (corner * kPi < sweep) angles_.push_back(corner * kPi);
+  angles_.push_back(sweep);
   Vertex middle = at(Vec2(0));
-  for (std::size_t i = 0; i + 1 < angles.size(); ++i)
-    addTriangle(middle, at(squareEdge(angles[i])), at(squareEdge(angles[i + 1])));
+  for (std::size_t i = 0; i + 1 < angles_.size(); ++i)
+    addTriangle(middle, at(squareEdge(angles_[i])), at(squareEdge(angles_[i + 1])));
 }
 
 void UiPass::addImage(const UiDraw& draw, SpriteTextures& textures) {
@@ -190,7 +190,7 @@ void UiPass::addImage(const UiDraw& draw, SpriteTextures& textures) {
 }
 
 void UiPass::addText(const UiDraw& draw) {
-  if (draw.text.empty() || !(draw.fontSize >= 1)) return;
+  if (!draw.text || draw.text->empty() || !(draw.fontSize >= 1)) return;
   const GlyphSize size = glyphSizeFor(draw.fontSize);
   const FontAtlas& glyphs = font_->atlas(size.pixels);
   UvMap map;
@@ -201,8 +201,11 @@ void UiPass::addText(const UiDraw& draw) {
     startBatch(Source::Glyphs, glyphTexture(glyphs));
   }
   Vertex style{0, 0, 0, 0, {channel(draw.color.r), channel(draw.color.g), channel(draw.color.b), channel(draw.color.a)}};
+  const ShapedText& shaped = labels_.get(draw.text, glyphs, (draw.rect.max.x - draw.rect.min.x) / size.scale);
+  quads_.clear();
+  placeText(glyphs, shaped, draw.rect, draw.align, size.scale, quads_);
   // Glyph rows run top down, so a quad's top edge takes the glyph's smaller v.
-  for (const GlyphQuad& q : layoutText(glyphs, draw.text, draw.rect, draw.align, size.scale))
+  for (const GlyphQuad& q : quads_)
     addQuad(q.min, q.max, map({q.uvMin.x, q.uvMax.y}), map({q.uvMax.x, q.uvMin.y}), style);
 }
 

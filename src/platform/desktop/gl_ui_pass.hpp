@@ -23,6 +23,8 @@ class UiPass {
 
   /// Draws into the bound framebuffer of `screen` pixels; depth testing is off.
   void draw(const std::vector<UiDraw>& ui, Vec2 screen, SpriteTextures& textures);
+  /// Forgets the layouts of texts that no longer exist; cheap enough to call every few seconds.
+  void sweep() { labels_.sweep(); }
 
  private:
   UiPass() = default;
@@ -66,6 +68,9 @@ class UiPass {
   std::unique_ptr<UiAtlas> atlas_;
   std::unique_ptr<FontFace> font_;
   std::map<const FontAtlas*, GLuint> glyphTextures_;
+  ShapedTextCache labels_;
+  std::vector<GlyphQuad> quads_;
+  std::vector<float> angles_;
   std::vector<Vertex> vertices_;
   std::vector<Batch> batches_;
 };

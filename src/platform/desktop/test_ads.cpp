@@ -54,12 +54,12 @@ UiDraw panel(ScreenRect rect, Color color) {
   return draw;
 }
 
-UiDraw label(ScreenRect rect, std::string text, float fontSize, Color color) {
+UiDraw label(ScreenRect rect, const std::shared_ptr<const std::string>& text, float fontSize, Color color) {
   UiDraw draw;
   draw.kind = UiDraw::Kind::Text;
   draw.rect = rect;
   draw.color = color;
-  draw.text = std::move(text);
+  draw.text = text;
   draw.fontSize = fontSize;
   draw.align = TextAlign::MiddleCenter;
   return draw;
@@ -325,7 +325,7 @@ void TestAdsSdk::appendBanner(RenderFrame& frame, Vec2 screen) const {
   }
   const ScreenRect rect{{x, y}, {x + size.x, y + size.y}};
   frame.ui.push_back(panel(rect, {0.16f, 0.36f, 0.62f, 1}));
-  frame.ui.push_back(label(rect, "Test Banner", 22 * scale, Color::white()));
+  frame.ui.push_back(label(rect, labels_.banner.get("Test Banner"), 22 * scale, Color::white()));
 }
 
 void TestAdsSdk::appendAd(RenderFrame& frame, Vec2 screen, double realtime) const {
@@ -333,13 +333,13 @@ void TestAdsSdk::appendAd(RenderFrame& frame, Vec2 screen, double realtime) cons
   const float scale = screenScale(screen);
   const Color muted{0.75f, 0.77f, 0.82f, 1};
   frame.ui.push_back(panel({{0, 0}, screen}, {0.06f, 0.07f, 0.1f, 0.97f}));
-  frame.ui.push_back(label(band(screen, screen.y * 0.62f, 64 * scale), "Test Ad", 56 * scale, Color::white()));
-  frame.ui.push_back(label(band(screen, screen.y * 0.52f, 36 * scale), ad_->unit, 28 * scale, muted));
-  frame.ui.push_back(label(band(screen, screen.y * 0.38f, 40 * scale), countdownText(realtime), 32 * scale,
+  frame.ui.push_back(label(band(screen, screen.y * 0.62f, 64 * scale), labels_.title.get("Test Ad"), 56 * scale, Color::white()));
+  frame.ui.push_back(label(band(screen, screen.y * 0.52f, 36 * scale), labels_.unit.get(ad_->unit), 28 * scale, muted));
+  frame.ui.push_back(label(band(screen, screen.y * 0.38f, 40 * scale), labels_.countdown.get(countdownText(realtime)), 32 * scale,
                            {1, 0.85f, 0.3f, 1}));
   const ScreenRect box = closeBox(screen);
   frame.ui.push_back(panel(box, {0.3f, 0.31f, 0.36f, 1}));
-  frame.ui.push_back(label(box, ad_->rewarded ? "X" : "Close", 28 * scale, Color::white()));
+  frame.ui.push_back(label(box, labels_.close.get(ad_->rewarded ? "X" : "Close"), 28 * scale, Color::white()));
 }
 
 std::string TestAdsSdk::countdownText(double realtime) const {

@@ -130,6 +130,12 @@ class TestAdsSdk final : public AdsSdk {
   void appendAd(RenderFrame& frame, Vec2 screen, double realtime) const;
   std::string countdownText(double realtime) const;
 
+  // What the overlay's labels show, kept so that drawing them each frame copies no string.
+  struct OverlayLabels {
+    SharedText banner, title, unit, countdown, close;
+  };
+  mutable OverlayLabels labels_;
+
   GameSettings settings_;
   std::mt19937_64 random_;
   LogLine log_;

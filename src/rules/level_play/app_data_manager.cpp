@@ -49,6 +49,15 @@ void AppDataManager::SetLEVEL_SESSIONS(int value) { engine().store().setInt(kLev
 int AppDataManager::SHOW_FOOTSTEP() const { return engine().store().getInt(kShowFootstep, 1); }
 void AppDataManager::SetSHOW_FOOTSTEP(int value) { engine().store().setInt(kShowFootstep, value); }
 
+std::optional<float> sceneRenderScale(int graphicsQuality) {
+  switch (graphicsQuality) {
+    case static_cast<int>(QualityType::LOW): return 0.5f;
+    case static_cast<int>(QualityType::MEDIUM): return 0.75f;
+    case static_cast<int>(QualityType::HIGH): return 1.0f;
+    default: return std::nullopt;
+  }
+}
+
 int AppDataManager::GRAPHICS_QUALITY() const {
   return engine().store().getInt(kGraphicsQuality, static_cast<int>(QualityType::HIGH));
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The game data store: coins, counters and flags in the key-value store, the current device
 // mode, the scene names and the fixed economy values.
+#include <optional>
 #include <string>
 
 #include "level_play/level_records.hpp"
@@ -11,6 +12,10 @@
 namespace game {
 
 enum class QualityType : int { LOW = 1, MEDIUM = 2, HIGH = 3 };
+
+/// The share of the screen's width and height a stored GRAPHICS_QUALITY draws the 3D scene at
+/// (the UI is always drawn at full resolution); nullopt for a value that is no QualityType.
+std::optional<float> sceneRenderScale(int graphicsQuality);
 enum class AppOrientation : int { portrait = 0, landscape = 1 };
 
 /// Lives for the whole run (kept across scene loads; a later copy destroys itself). Each
