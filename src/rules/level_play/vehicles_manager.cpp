@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
+
 #include "level_play/app_data_manager.hpp"
 #include "platform/engine.hpp"
 #include "platform/singleton.hpp"
@@ -63,7 +65,7 @@ void VehiclesManager::reportOutOfRange(int index, const Vehicle& vehicle) const 
                                                 {"uiNos", vehicle.uiNos}};
   for (const auto& [name, value] : bars)
     if (!isRating(value))
-      engine().log(where + name + " is " + std::to_string(value) + " but must lie in 0..1; its bar shows it clamped");
+      engine().log(where + fmt::format("{} is {} but must lie in 0..1; its bar shows it clamped", name, value));
   if (!vehicle.vehiclePrefab) engine().log(where + "vehiclePrefab is empty; the garage shows no model for it");
 }
 
