@@ -2,12 +2,14 @@
 // across runs), the back key, the drag that turns the model; and the catalogue's own rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "camera_input/move_camera.hpp"
 #include "level_play/app_data_manager.hpp"
@@ -24,6 +26,10 @@ namespace fs = std::filesystem;
 using Kind = fb::InputEvent::Kind;
 
 std::string gameContent() { return std::string(FIXBENCH_SOURCE_DIR) + "/content"; }
+
+bool anyLineHas(const std::vector<std::string>& lines, const std::string& part) {
+  return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) { return line.find(part) != std::string::npos; });
+}
 
 /// The difference of two angles in degrees, brought into [-180, 180).
 float angleDelta(float a, float b) { return std::remainder(a - b, 360.0f); }
@@ -85,6 +91,7 @@ class GarageTest : public fb::test::EngineTest {
 
 TEST_F(GarageTest, OpensOnTheSelectedVehicleAndLeftAndRightWrapAtBothEnds) {
   ASSERT_GE(count(), 6);
+  EXPECT_FALSE(anyLineHas(logLines(), "VehiclesManager")) << "the shipped catalogue loads without a complaint";
   EXPECT_TRUE(active("Garage")) << "the showroom is shown with the screen";
   expectShowing(0);
   press("Canvas/Garage/Left");
@@ -210,6 +217,7 @@ class VehiclesManagerTest : public fb::test::EngineTest {
     return *manager;
   }
   std::shared_ptr<Vehicle> at(VehiclesManager& m, int index) { return m.vehicleList.at(index); }
+  bool logged(const std::string& part) { return anyLineHas(logLines(), part); }
 };
 
 TEST_F(VehiclesManagerTest, StepsWrapAndAVehicleOutsideTheListStartsAtAnEnd) {
@@ -248,15 +256,17 @@ TEST_F(VehiclesManagerTest, OutOfRangeValuesAreNamedAndANegativePriceCostsNothin
     list.at(1)->vehiclePrice = -50;
     list.at(2)->uiNos = 1.5f;
   });
-  const std::string log = [&] {
-    std::string all;
-    for (const std::string& line : logLines()) all += line + "\n";
-    return all;
-  }();
-  EXPECT_NE(log.find("vehicleList[1] (B): vehiclePrice is -50 but must be at least 0"), std::string::npos) << log;
-  EXPECT_NE(log.find("vehicleList[2] (C): uiNos is 1.5 but must lie in 0..1"), std::string::npos) << log;
+  EXPECT_TRUE(logged("vehicleList[1] (B): vehiclePrice is -50 but must be at least 0"));
+  EXPECT_TRUE(logged("vehicleList[2] (C): uiNos is 1.5 but must lie in 0..1"));
   EXPECT_TRUE(m.BuyVehicle(at(m, 1)));
   EXPECT_EQ(AppDataManager::Instance->COINS(), 500);
+}
+
+TEST_F(VehiclesManagerTest, ANullEntryIsLeftOutAndNamed) {
+  VehiclesManager& m = makeCatalogue([](VehicleList& list) { list.items.insert(list.items.begin() + 1, nullptr); });
+  ASSERT_EQ(m.vehicleList.Count(), 3);
+  EXPECT_EQ(m.GetNextVehicle(at(m, 0))->vehicleName, "B");
+  EXPECT_TRUE(logged("vehicleList[1] is null"));
 }
 
 TEST_F(VehiclesManagerTest, AStoredSelectionOutsideTheCatalogueGivesTheFirst) {

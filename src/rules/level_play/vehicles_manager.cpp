@@ -49,8 +49,17 @@ void VehiclesManager::describe(fb::TypeBuilder<VehiclesManager>& t) { t.FB_FIELD
 void VehiclesManager::onCreate() {
   if (!fb::claimSingleton(Instance, *this)) return;
   engine().world().keepAcrossLoads(&gameObject());
-  for (int i = 0; i < vehicleList.Count(); ++i)
-    if (const std::shared_ptr<Vehicle>& vehicle = vehicleList.items[static_cast<std::size_t>(i)]) reportOutOfRange(i, *vehicle);
+  dropEmptyEntries();
+  for (int i = 0; i < vehicleList.Count(); ++i) reportOutOfRange(i, *vehicleList.items[static_cast<std::size_t>(i)]);
+}
+
+void VehiclesManager::dropEmptyEntries() {
+  auto& items = vehicleList.items;
+  for (std::size_t i = 0; i < items.size(); ++i)
+    if (!items[i])
+      engine().log("VehiclesManager on " + gameObject().path() + ": vehicleList[" + std::to_string(i) +
+                   "] is null; it is left out, and the vehicles after it move up one place");
+  std::erase(items, nullptr);
 }
 
 void VehiclesManager::reportOutOfRange(int index, const Vehicle& vehicle) const {

@@ -51,7 +51,8 @@ class VehiclesManager : public fb::Component {
 
   static void describe(fb::TypeBuilder<VehiclesManager>& t);
 
-  /// Registers, survives scene loads, and logs each vehicle whose price or bars are out of range.
+  /// Registers, survives scene loads, leaves out null entries and logs each vehicle whose price
+  /// or bars are out of range; each of these is logged.
   void onCreate() override;
 
   /// Position in `vehicleList` by identity; -1 when absent (or null).
@@ -78,6 +79,7 @@ class VehiclesManager : public fb::Component {
 
  private:
   static std::string unlockedKey(int index);
+  void dropEmptyEntries();
   void reportOutOfRange(int index, const Vehicle& vehicle) const;
 };
 
