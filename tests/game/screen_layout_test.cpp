@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "level_play/app_data_manager.hpp"
 #include "level_play/levels_manager.hpp"
+#include "level_play/vehicles_manager.hpp"
 #include "platform/settings.hpp"
 #include "platform/ui.hpp"
 #include "platform/world.hpp"
@@ -222,6 +224,18 @@ TEST_F(ScreenLayoutTest, EveryMenuScreenFitsEveryPhoneAndTablet) {
     press(std::string("Canvas/ModeSelect/") + mode);
     checkEverySize(std::string("level select, ") + mode);
   }
+  openMenu();
+  press("Canvas/Main/Garage");
+  for (const auto& vehicle : game::VehiclesManager::Instance->vehicleList.items) {
+    checkEverySize("the garage, " + vehicle->vehicleName + " locked");
+    press("Canvas/Garage/Right");
+  }
+  game::AppDataManager::Instance->SetCOINS(1000000);
+  press("Canvas/Garage/Buy");  // the first vehicle, the selected one by default
+  checkEverySize("the garage, the vehicle in use");
+  press("Canvas/Garage/Right");
+  press("Canvas/Garage/Buy");
+  checkEverySize("the garage, a vehicle bought but not in use");
   const std::pair<QZScreenName, const char*> byName[] = {
       {QZScreenName::Settings, "settings"},
       {QZScreenName::PrivacyPolicy, "the privacy popup"},

@@ -21,6 +21,7 @@
 #include "level_play/level_handler.hpp"
 #include "level_play/levels_manager.hpp"
 #include "level_play/time_scale.hpp"
+#include "level_play/vehicles_manager.hpp"
 #include "menus/qz_rate_manager.hpp"
 #include "platform/engine.hpp"
 #include "platform/headless/scripted_ads.hpp"
@@ -55,6 +56,7 @@ std::vector<SingletonRow> singletons() {
   return {
       row<AppDataManager>("AppDataManager", RemovesItself),
       row<LevelsManager>("LevelsManager", RemovesItself),
+      row<VehiclesManager>("VehiclesManager", RemovesItself),
       row<GameManager>("GameManager", RemovesItself),
       row<GUIManager>("GUIManager", RemovesItself),
       row<TopBar>("TopBar", RemovesItself),

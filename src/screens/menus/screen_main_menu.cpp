@@ -44,6 +44,7 @@ void Screen_Main::describe(fb::TypeBuilder<Screen_Main>& t) {
       .FB_FIELD(sprite_vibrationOff);
   t.FB_OP(Button_PlayClicked)
       .FB_OP(Button_SettingClicked)
+      .FB_OP(Button_GarageClicked)
       .FB_OP(Button_SoundOnClicked)
       .FB_OP(Button_MusicOnClicked)
       .FB_OP(Button_VibrationOnClicked)
@@ -81,6 +82,11 @@ void Screen_Main::Button_PlayClicked() {
 
 void Screen_Main::Button_SettingClicked() {
   openScreen(QZScreenName::Settings);
+  buttonFeedback();
+}
+
+void Screen_Main::Button_GarageClicked() {
+  openScreen(QZScreenName::Garage);
   buttonFeedback();
 }
 

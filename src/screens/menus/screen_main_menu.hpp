@@ -10,7 +10,7 @@
 
 namespace game {
 
-/// The home screen (screen name Main), on the screen's root object: play, settings, on/off
+/// The home screen (screen name Main), on the screen's root object: play, garage, settings, on/off
 /// toggles for sound, music and vibration, the privacy page and store links.
 ///
 /// The toggles keep no state: each refresh reads the switches from the sound, music and
@@ -40,6 +40,7 @@ class Screen_Main : public fb::Component {
 
   void Button_PlayClicked();     // opens ModeSelect
   void Button_SettingClicked();  // opens Settings
+  void Button_GarageClicked();   // opens Garage
   // The toggles switch first and give the button feedback after, so switching sound off clicks
   // silently and switching vibration on is felt at once.
   void Button_SoundOnClicked();
