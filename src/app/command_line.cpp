@@ -18,16 +18,6 @@ bool toSeconds(const std::string& s, double& out) {
 }
 bool toInt(const std::string& s, long long& out) { return fb::parseInteger(s, out); }
 
-// Quoted for a shell when it holds anything but plain path characters.
-std::string shellWord(const std::string& word) {
-  const bool plain = !word.empty() && word.find_first_not_of(
-      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-.,:/=+@%") == std::string::npos;
-  if (plain) return word;
-  std::string quoted = "'";
-  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
 std::string monkeyProblem(const CommandLine& cl, bool eventsGiven) {
   const bool monkey = cl.monkey.seed.has_value();
   if (!monkey && eventsGiven) return "--events goes with --monkey";
@@ -56,6 +46,15 @@ std::string botProblem(const CommandLine& cl) {
 }
 }  // namespace
 
+std::string shellWord(const std::string& word) {
+  const bool plain = !word.empty() && word.find_first_not_of(
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-.,:/=+@%") == std::string::npos;
+  if (plain) return word;
+  std::string quoted = "'";
+  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
 std::string usage() {
   return "usage: fixbench [options]\n"
          "  --headless           run without a window on the virtual clock\n"
@@ -72,6 +71,8 @@ std::string usage() {
          "  --window WxH         window size, headless the screen size (default 1280x720)\n"
          "  --fullscreen         start full screen\n"
          "  --mute               no sound\n"
+         "  --record FILE        write the player's input into FILE as an input script, as the game\n"
+         "                       runs; --headless --script FILE plays it again (its header says how)\n"
          "  --screenshot FILE    save a PNG of the window, then quit (with --frames or --after)\n"
          "  --frames N           take the screenshot after N frames (at most 1000000000)\n"
          "  --after S            take the screenshot after S seconds\n"
@@ -101,6 +102,7 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string& 
       {"--trace", [&](const std::string& v) { cl.run.tracePath = v; return !v.empty(); }},
       {"--data-dir", [&](const std::string& v) { cl.run.dataDir = v; return !v.empty(); }},
       {"--screenshot", [&](const std::string& v) { cl.screenshot = v; return !v.empty(); }},
+      {"--record", [&](const std::string& v) { cl.record = v; return !v.empty(); }},
       {"--seconds", [&](const std::string& v) { double d; return toSeconds(v, d) && (cl.run.seconds = d, true); }},
       {"--after", [&](const std::string& v) { double d; return toSeconds(v, d) && (cl.screenshotAfter = d, true); }},
       {"--fps", [&](const std::string& v) { long long n; return toInt(v, n) && n >= 1 && n <= 1000 && (cl.run.fps = int(n), true); }},
@@ -129,7 +131,7 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string& 
       {"--invariants", &cl.invariants}, {"--json", &cl.bot.json}};
   // What a replay of a monkey's script passes on: every flag that shapes the game.
   const std::set<std::string> notReplayed = {"--headless", "--monkey", "--events", "--failure-script", "--trace",
-                                             "--invariants", "--seconds", "--script"};
+                                             "--invariants", "--seconds", "--script", "--record"};
 
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -155,6 +157,10 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string& 
   }
   if ((cl.screenshotFrames || cl.screenshotAfter) && cl.screenshot.empty()) {
     error = "--frames and --after go with --screenshot";
+    return std::nullopt;
+  }
+  if (!cl.record.empty() && cl.headless) {
+    error = "--record writes down a player's input in the window: it does not go with --headless";
     return std::nullopt;
   }
   if (error = monkeyProblem(cl, events); !error.empty()) return std::nullopt;

@@ -18,6 +18,7 @@ struct CommandLine {
   int windowHeight = 720;
   bool fullscreen = false;
   bool mute = false;
+  std::string record;       // --record FILE: the window build writes the player's input there as a script
   std::string screenshot;
   std::optional<int> screenshotFrames;
   std::optional<double> screenshotAfter;
@@ -29,5 +30,7 @@ struct CommandLine {
 /// Parses argv. On a bad or unknown flag returns nullopt with `error` saying which and why.
 std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string& error);
 std::string usage();
+/// `word` as a shell reads it back: quoted when it holds anything but plain path characters.
+std::string shellWord(const std::string& word);
 
 }  // namespace app

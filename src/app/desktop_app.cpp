@@ -1,5 +1,7 @@
 #include "app/desktop_app.hpp"
 
+#include <fmt/format.h>
+
 #include <chrono>
 #include <iostream>
 #include <optional>
@@ -7,6 +9,7 @@
 #include "level_play/app_data_manager.hpp"
 #include "platform/desktop/desktop_haptics.hpp"
 #include "platform/desktop/desktop_window.hpp"
+#include "platform/desktop/input_recorder.hpp"
 #include "platform/desktop/sdl_audio.hpp"
 #include "platform/desktop/test_ads.hpp"
 #include "platform/desktop/xdg_links.hpp"
@@ -26,6 +29,23 @@ constexpr double kLongestFrame = 0.1;
 
 void logLine(const std::string& line) { std::cerr << line << '\n'; }
 
+/// A recording's header: how to replay it, and what it cannot hold.
+std::vector<std::string> recordingHeader(const CommandLine& options, const fb::StartupPlan& plan, fb::Vec2 screen) {
+  std::string replay = fmt::format("fixbench --headless --script {} --window {}x{} --seed {}", shellWord(options.record),
+                                   int(screen.x), int(screen.y), options.run.seed);
+  if (!options.run.contentDir.empty()) replay += " --content " + shellWord(options.run.contentDir);
+  if (!options.level.empty()) replay += " --level " + shellWord(options.level);
+  if (!options.run.scene.empty() && options.run.sceneSource == "--scene") replay += " --scene " + shellWord(options.run.scene);
+  const std::string progress =
+      plan.progressFolder ? "progress was read from " + *plan.progressFolder +
+                                ": for the same outcome, replay on a copy of that folder as it was when this began (--data-dir COPY)"
+                          : "progress was kept in memory: a replay's fresh progress is the same";
+  return {"fixbench input recording: the player's input as the window gave it, frame by frame", "replay: " + replay,
+          progress,
+          "not recorded: a second finger, focus changes (play waits in the background), the test ads' answers, "
+          "the window's size after the start"};
+}
+
 /// The window, the engine and its desktop backends, and the loop that drives them.
 class DesktopGame {
  public:
@@ -34,6 +54,12 @@ class DesktopGame {
 
   /// Builds the engine over the desktop devices and loads the first scene; "" or what failed.
   std::string start(const fb::StartupPlan& plan) {
+    if (!options_.record.empty()) {
+      std::string error;
+      const fb::Vec2 screen = window_.drawableSize();
+      recorder_ = fb::InputRecorder::create(options_.record, recordingHeader(options_, plan, screen), screen, error);
+      if (!recorder_) return error;
+    }
     fb::FrontEnd frontEnd;
     fb::EngineBackends& devices = frontEnd.devices;
     devices.audio = openAudio(options_.mute);
@@ -113,6 +139,7 @@ class DesktopGame {
     if (foreground_) {
       engine_->setScreenSize(screen);
       engine_->step(dt, events_);
+      record(dt, screen);
     }
     adsClock_ += dt;
     engine_->buildRenderFrame(picture_);
@@ -120,6 +147,15 @@ class DesktopGame {
     ads_->appendOverlay(picture_, screen, adsClock_);
     window_.present(picture_);
     ++frames_;
+  }
+
+  // What the engine was given, at the clock of the frame that received it.
+  void record(double dt, fb::Vec2 screen) {
+    std::string error;
+    if (recorder_ && !recorder_->recordFrame(dt, engine_->time().realtime(), screen, events_, error)) {
+      logLine("RECORD: " + error);
+      recorder_.reset();
+    }
   }
 
   void setForeground(bool foreground) {
@@ -146,6 +182,7 @@ class DesktopGame {
   fb::SteadyFrameClock clock_;
   fb::FramePacer pacer_;
   std::unique_ptr<fb::Engine> engine_;
+  std::unique_ptr<fb::InputRecorder> recorder_;
   std::vector<fb::InputEvent> raw_, events_;
   fb::RenderFrame picture_;
   fb::AudioDevice* audio_ = nullptr;

@@ -1,7 +1,6 @@
 // Shipped levels played in a real window: a level's solution script becomes the events a mouse
 // and keyboard, or a touch screen, would send, pushed into SDL's queue and read back by the window
 // as the desktop game reads them, frame by frame, until the level is won. Needs a display.
-#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -10,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/sdl_input.hpp"
 #include "level_play/app_data_manager.hpp"
 #include "level_play/game_manager.hpp"
 #include "level_play/levels_manager.hpp"
@@ -28,8 +28,7 @@ namespace fb {
 namespace {
 
 using Kind = InputEvent::Kind;
-
-enum class Device { MouseAndKeys, Touch };
+using test::Device;
 
 struct PlayThrough {
   const char* solution;
@@ -53,7 +52,6 @@ class DesktopPlayThroughTest : public ::testing::TestWithParam<PlayThrough> {
     std::string error;
     window_ = DesktopWindow::create(options, error);
     ASSERT_TRUE(window_) << error;
-    SDL_GetWindowSize(SDL_GL_GetCurrentWindow(), &windowW_, &windowH_);
   }
 
   std::unique_ptr<Engine> startLevel(const PlayThrough& run) {
@@ -75,47 +73,7 @@ class DesktopPlayThroughTest : public ::testing::TestWithParam<PlayThrough> {
     return engine;
   }
 
-  /// The window's coordinates of a drawable pixel (origin bottom left), as SDL reports a mouse.
-  SDL_Point windowPoint(Vec2 p) const {
-    const Vec2 drawable = window_->drawableSize();
-    return {int(p.x * float(windowW_) / drawable.x), int((drawable.y - p.y) * float(windowH_) / drawable.y)};
-  }
-
-  void push(const InputEvent& e, Device device) {
-    SDL_Event s{};
-    if (e.kind == Kind::KeyDown || e.kind == Kind::KeyUp) {
-      ASSERT_EQ(device, Device::MouseAndKeys) << "a touch screen has no keys: walk with the stick";
-      s.type = e.kind == Kind::KeyDown ? SDL_KEYDOWN : SDL_KEYUP;
-      s.key.keysym.scancode = SDL_GetScancodeFromName(e.name.c_str());
-      ASSERT_NE(s.key.keysym.scancode, SDL_SCANCODE_UNKNOWN) << e.name;
-    } else if (e.kind == Kind::PointerDown || e.kind == Kind::PointerMove || e.kind == Kind::PointerUp) {
-      if (device == Device::Touch) {
-        const Vec2 drawable = window_->drawableSize();
-        s.type = e.kind == Kind::PointerDown ? SDL_FINGERDOWN : e.kind == Kind::PointerUp ? SDL_FINGERUP : SDL_FINGERMOTION;
-        s.tfinger.touchId = 1;
-        s.tfinger.fingerId = 7;
-        s.tfinger.x = e.position.x / drawable.x;
-        s.tfinger.y = 1 - e.position.y / drawable.y;
-      } else if (e.kind == Kind::PointerMove) {
-        const SDL_Point p = windowPoint(e.position);
-        s.type = SDL_MOUSEMOTION;
-        s.motion.x = p.x;
-        s.motion.y = p.y;
-      } else {
-        const SDL_Point p = windowPoint(e.position);
-        s.type = e.kind == Kind::PointerDown ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        s.button.button = SDL_BUTTON_LEFT;
-        s.button.x = p.x;
-        s.button.y = p.y;
-      }
-    } else {
-      FAIL() << "a solution script made an event no device sends";
-    }
-    ASSERT_EQ(SDL_PushEvent(&s), 1) << SDL_GetError();
-  }
-
   std::unique_ptr<DesktopWindow> window_;
-  int windowW_ = 0, windowH_ = 0;
 };
 
 TEST_P(DesktopPlayThroughTest, WinsTheLevelThroughTheWindowsOwnInput) {
@@ -135,8 +93,7 @@ TEST_P(DesktopPlayThroughTest, WinsTheLevelThroughTheWindowsOwnInput) {
   for (int frame = 0; engine->time().realtime() < end; ++frame) {
     scripted.clear();
     player.playFrame(scripted);
-    for (const InputEvent& e : scripted) push(e, run.device);
-    if (HasFatalFailure()) return;
+    for (const InputEvent& e : scripted) ASSERT_EQ(test::pushAsDevice(e, run.device, *window_), "");
     read.clear();
     window_->pollEvents(read);
     std::erase_if(read, [](const InputEvent& e) { return e.kind == Kind::Focus; });

@@ -42,6 +42,10 @@ TEST(InputScriptTest, BadLinesNameTheFileTheLineAndWhatIsWrong) {
       {"at 1 axis Horizontal 1e39", "'axis' needs a number"},
       {"at 1 drag 1e39,2 3,4 over 1", "'1e39,2' is no point"},
       {"at 1 key w sideways", "'key' reads 'key NAME down', 'key NAME up' or 'key NAME for SECONDS'"},
+      {"at 1 scroll up", "'scroll' needs a number (wheel steps)"},
+      {"at 0.1 frame -0.1", "'-0.1' after 'frame' is not a length in seconds from 0 to 1000000"},
+      // A hand-edited recording whose frame times no longer add up would replay other frames than it shows.
+      {"at 0.1 frame 0.1\nat 0.3 frame 0.1", "s.script:2: the frame at 0.3 lasts 0.1 s, so the frames so far end at 0.2"},
       {"at 1 ad Rewarded_Android shown", "'ad' needs loaded, failed, completed, skipped or showfailed"},
       {"at 1 ads", "'ads' reads 'ads initfailed [ERROR]' or 'ads report REPORT'"},
       {"at 1 ads initfailed Broken", "'Broken' is no ads error (Unknown, NotInitialized, NoFill,"},
@@ -88,6 +92,22 @@ TEST(InputScriptTest, GesturesReadTheirPointsAndLengths) {
   EXPECT_EQ(steps[4].args, (std::vector<std::string>{"d", "for"}));
   EXPECT_DOUBLE_EQ(steps[4].end(), 5.5);
   EXPECT_DOUBLE_EQ(steps[5].end(), 4);
+}
+
+TEST(InputScriptTest, RecordingsReadFrameLengthsKeyNamesWithSpacesAndWheelSteps) {
+  std::vector<ScriptStep> steps = parsed(
+      "at 0.1 frame 0.1\n"
+      "at 0.1 key left shift down\n"
+      "at 0.25 frame 0.15\n"
+      "at 0.25 scroll -1.5\n"
+      "at 0.25 key page up for 2\n");
+  ASSERT_EQ(steps.size(), 5u);
+  EXPECT_EQ(recordedFrames(steps), (std::vector<double>{0.1, 0.15}));
+  EXPECT_DOUBLE_EQ(steps[2].end(), 0.25) << "a frame holds nothing past its own time";
+  EXPECT_EQ(steps[1].args, (std::vector<std::string>{"left shift", "down"}));
+  EXPECT_EQ(steps[3].args, std::vector<std::string>{"-1.5"});
+  EXPECT_EQ(steps[4].args, (std::vector<std::string>{"page up", "for"}));
+  EXPECT_DOUBLE_EQ(steps[4].end(), 2.25);
 }
 
 }  // namespace

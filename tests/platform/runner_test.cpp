@@ -1,6 +1,7 @@
 // The headless runner as a player would start it: the real binary, a script, a trace.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "support/engine_fixture.hpp"
@@ -55,6 +56,28 @@ TEST(Runner, ADumpOfAUiObjectGivesItsRectOnScreenFromTheTopLeft) {
   }
 }
 
+TEST(Runner, ARecordingsFramesReplayAtTheirRecordedLengthsThenAtOneOverFps) {
+  const std::string dir = ::testing::TempDir();
+  {
+    std::ofstream script(dir + "/paced.script");
+    script << "at 0.05 frame 0.05\nat 0.25 frame 0.2\nat 0.26 frame 0.01\nat 0.26 dump Canvas/Next\n"
+              "at 0.3 dump Box\n";
+  }
+  RunResult r = run("--headless --content " + fixtures() + " --scene Core_Runner --script " + dir +
+                    "/paced.script --fps 60 --trace " + dir + "/paced.jsonl");
+  ASSERT_EQ(r.status, 0) << r.output;
+  const std::string trace = readFile(dir + "/paced.jsonl");
+  std::vector<std::string> recorded = fb::test::traceLines(trace, {"\"dump\"", "Canvas/Next"});
+  std::vector<std::string> after = fb::test::traceLines(trace, {"\"dump\"", "\"object\":\"Box\""});
+  ASSERT_EQ(recorded.size(), 1u);
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_NE(recorded[0].find("\"frame\":3,"), std::string::npos) << recorded[0];
+  EXPECT_NE(recorded[0].find("\"t\":0.26}"), std::string::npos) << recorded[0];
+  // Three frames of 1/60 after the recorded ones: the first clock at 0.3 or past it.
+  EXPECT_NE(after[0].find("\"frame\":6,"), std::string::npos) << after[0];
+  EXPECT_NE(after[0].find("\"t\":0.31}"), std::string::npos) << after[0];
+}
+
 TEST(Runner, BadScriptLinesAreRefusedWithTheirLineNumber) {
   RunResult order = run("--headless --content " + fixtures() + " --scene Core_Runner --script " + fixtures() +
                         "/scripts/bad_order.script");
@@ -70,7 +93,7 @@ TEST(Runner, BadScriptLinesAreRefusedWithTheirLineNumber) {
 // A --frames count beyond an int wrapped around: 4294967297 took the screenshot after one frame.
 TEST(Runner, UnknownOrMalformedFlagsPrintTheUsageAndExitWithTwo) {
   for (const char* args : {"--frobnicate", "--fps", "--fps zero", "--window 12", "--seconds -1", "--seconds 1e300", "--after 1e7", "--frames 3",
-                           "--level", "--screenshot s.png --frames 4294967297", "--screenshot s.png --frames 1000000001"}) {
+                           "--level", "--headless --record r.script", "--screenshot s.png --frames 4294967297", "--screenshot s.png --frames 1000000001"}) {
     RunResult r = run(args);
     EXPECT_EQ(r.status, 2) << args;
     EXPECT_NE(r.output.find("usage: fixbench"), std::string::npos) << args;
@@ -78,7 +101,7 @@ TEST(Runner, UnknownOrMalformedFlagsPrintTheUsageAndExitWithTwo) {
   RunResult help = run("--help");
   EXPECT_EQ(help.status, 0);
   for (const char* flag : {"--headless", "--content", "--scene", "--level", "--script", "--trace", "--seconds", "--fps", "--seed",
-                           "--data-dir", "--window", "--fullscreen", "--mute", "--screenshot", "--frames", "--after"})
+                           "--data-dir", "--window", "--fullscreen", "--mute", "--record", "--screenshot", "--frames", "--after"})
     EXPECT_NE(help.output.find(flag), std::string::npos) << flag;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/headless/headless_runner.hpp"
 
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 
@@ -9,6 +10,7 @@
 #include "platform/headless/script_player.hpp"
 #include "platform/headless/scripted_ads.hpp"
 #include "platform/headless/silent_audio.hpp"
+#include "platform/time.hpp"
 
 namespace fb {
 
@@ -50,8 +52,21 @@ void traceAdsTraffic(Engine& engine, ScriptedAdsSdk& ads) {
   ads.setOnReport([t](const std::string& line) { t->record("adsReport", {{"report", line}}); });
 }
 
+/// How many frames a run of `end` seconds steps: the recorded frames that start before the end,
+/// then whole frames of 1/fps. Whole frames only, so the same options give the same number of
+/// frames everywhere.
+long frameCount(const std::vector<double>& recorded, double end, int fps) {
+  double clock = 0;
+  std::size_t n = 0;
+  while (n < recorded.size() && clock + kClockTolerance < end) clock += recorded[n++];
+  if (n < recorded.size()) return static_cast<long>(n);
+  return static_cast<long>(n) + static_cast<long>(std::max(0.0, end - clock) * fps + 1e-6);
+}
+
 /// Steps the virtual clock until the run's end or a quit; returns the exit status.
 int play(Engine& engine, StartupPlan& plan, ScriptedAdsSdk& ads, const HeadlessOptions& options) {
+  // A recording's frames replay at the lengths the window's frames had; frames after them last 1/fps.
+  const std::vector<double> recorded = recordedFrames(plan.script);
   ScriptPlayer player(engine, std::move(plan.script), plan.scriptPath, &ads);
   std::unique_ptr<RunObserver> observer = options.observer ? options.observer(engine) : nullptr;
   engine.setInputHook([&](std::vector<InputEvent>& events) {
@@ -62,14 +77,13 @@ int play(Engine& engine, StartupPlan& plan, ScriptedAdsSdk& ads, const HeadlessO
                    : plan.scriptPath.empty() ? kDefaultSeconds
                                              : player.lastStepEnd() + kAfterLastStep;
   const double dt = 1.0 / options.fps;
-  // Whole frames only, so the same options give the same number of frames everywhere.
-  const long frames = static_cast<long>(end * options.fps + 1e-6);
+  const long frames = frameCount(recorded, end, options.fps);
   auto anotherFrame = [&](long done) {
     if (std::optional<bool> wanted = observer ? observer->wantsAnotherFrame(player) : std::nullopt) return *wanted;
     return done < frames && (observer || !engine.app().quitRequested());
   };
   for (long i = 0; anotherFrame(i); ++i) {
-    engine.step(dt);
+    engine.step(static_cast<std::size_t>(i) < recorded.size() ? recorded[static_cast<std::size_t>(i)] : dt);
     if (observer && !observer->afterFrame()) break;
   }
   engine.setInputHook({});

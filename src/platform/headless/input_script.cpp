@@ -100,14 +100,35 @@ std::string checkSwipe(ScriptStep& s) {
   return {};
 }
 
+/// Joins args[0, end) into the one word args[0]: a key's name may hold spaces ("left shift").
+void joinKeyName(ScriptStep& s, std::size_t end) {
+  for (std::size_t i = 1; i < end; ++i) s.args[0] += " " + s.args[i];
+  s.args.erase(s.args.begin() + 1, s.args.begin() + static_cast<std::ptrdiff_t>(end));
+}
+
 std::string checkKey(ScriptStep& s) {
-  if (s.args.size() == 3 && s.args[1] == "for") {
-    std::string problem = readSeconds(s.args[2], "for", s.seconds);
+  const std::size_t n = s.args.size();
+  if (n >= 3 && s.args[n - 2] == "for") {
+    std::string problem = readSeconds(s.args[n - 1], "for", s.seconds);
     s.args.pop_back();
+    joinKeyName(s, n - 2);
     return problem;
   }
-  if (s.args.size() == 2 && (s.args[1] == "down" || s.args[1] == "up")) return {};
+  if (n >= 2 && (s.args[n - 1] == "down" || s.args[n - 1] == "up")) {
+    joinKeyName(s, n - 1);
+    return {};
+  }
   return "'key' reads 'key NAME down', 'key NAME up' or 'key NAME for SECONDS'";
+}
+
+// A frame may last 0 s: the engine steps it all the same.
+std::string checkFrame(ScriptStep& s) {
+  if (std::string problem = arityProblem(s, 1); !problem.empty()) return problem;
+  if (!parseNumber(s.args[0], s.seconds) || s.seconds < 0 || s.seconds > kLongestRunSeconds)
+    return "'" + s.args[0] + "' after 'frame' is not a length in seconds from 0 to " +
+           std::to_string(static_cast<long>(kLongestRunSeconds));
+  s.args.clear();
+  return {};
 }
 
 std::string checkAd(ScriptStep& s) {
@@ -150,6 +171,8 @@ const std::map<std::string, Check>& commands() {
       {"swipe", checkSwipe},
       {"key", checkKey},
       {"axis", fixed(2, [](const ScriptStep& s) { return isNumber(s.args[1]) ? "" : "'axis' needs a number"; })},
+      {"scroll", fixed(1, [](const ScriptStep& s) { return isNumber(s.args[0]) ? "" : "'scroll' needs a number (wheel steps)"; })},
+      {"frame", checkFrame},
       {"net", fixed(1, [](const ScriptStep& s) {
          return s.args[0] == "online" || s.args[0] == "offline" ? "" : "'net' needs 'online' or 'offline'";
        })},
@@ -186,6 +209,7 @@ bool parseInputScript(const std::string& text, const std::string& file, std::vec
   int number = 0;
   double previous = 0;
   ScriptStep gesture;  // the latest step that holds the pointer for a while; none while its line is 0
+  double frameClock = 0;  // the clock at the end of the recorded frames so far
   steps.clear();
   while (std::getline(in, line)) {
     ++number;
@@ -216,6 +240,12 @@ bool parseInputScript(const std::string& text, const std::string& file, std::vec
       step.args = {path};
     }
     if (std::string problem = checkStep(step); !problem.empty()) return fail(problem);
+    if (step.command == "frame") {
+      frameClock += step.seconds;
+      if (std::fabs(frameClock - step.at) > kClockTolerance)
+        return fail("the frame at " + tokens[1] + " lasts " + seconds(step.seconds) + " s, so the frames so far end at " +
+                    seconds(frameClock) + ": a frame's time is the sum of the frame lengths up to it");
+    }
     if (gesture.line > 0 && usesPointer(step) && step.at < gesture.end() - kClockTolerance)
       return fail("'" + step.command + "' at " + tokens[1] + " comes while the '" + gesture.command + "' of line " +
                   std::to_string(gesture.line) + " still holds the pointer (until " + seconds(gesture.end()) + ")");
@@ -223,6 +253,13 @@ bool parseInputScript(const std::string& text, const std::string& file, std::vec
     steps.push_back(std::move(step));
   }
   return true;
+}
+
+std::vector<double> recordedFrames(const std::vector<ScriptStep>& steps) {
+  std::vector<double> frames;
+  for (const ScriptStep& step : steps)
+    if (step.command == "frame") frames.push_back(step.seconds);
+  return frames;
 }
 
 }  // namespace fb

@@ -10,7 +10,8 @@
 //   at 2.0 hold 1100,200 for 1.5 | swipe left at @Level/Panel
 //   at 2.0 key w down | key w up | key w for 2
 //   at 2.5 key escape down                     the phone's back key
-//   at 2.0 axis Horizontal 1
+//   at 2.0 axis Horizontal 1 | scroll -1                 a virtual axis; mouse wheel steps
+//   at 0.016 frame 0.016                       a recorded frame: how long it lasted (replays step by these)
 //   at 3.0 net offline | net online
 //   at 3.0 ad Rewarded_Android completed       the ads SDK's next answer for that unit
 //   at 3.0 ads initfailed | ads report loaded Rewarded_Android
@@ -38,13 +39,13 @@ struct ScriptPoint {
 struct ScriptStep {
   int line = 0;
   double at = 0;
-  std::string command;            // click, press, move, release, tap, drag, hold, swipe, key, axis, net, ad, ads, dump
+  std::string command;            // click, press, move, release, tap, drag, hold, swipe, key, axis, scroll, net, ad, ads, dump, frame
   std::vector<std::string> args;  // drag, hold: none; swipe: the direction; key ... for: the key and "for"
   std::vector<ScriptPoint> points;  // drag: from and to; hold: the one; swipe: its start, if given
-  double seconds = 0;               // how long a drag, hold, swipe or held key lasts
+  double seconds = 0;               // how long a drag, hold, swipe, held key or recorded frame lasts
 
   /// When it lets go of what it holds (the pointer, a key); `at` for a step that holds nothing.
-  double end() const { return at + seconds; }
+  double end() const { return command == "frame" ? at : at + seconds; }
   /// A gesture that holds the pointer over several frames.
   bool holdsPointer() const { return command == "drag" || command == "hold" || command == "swipe"; }
 };
@@ -59,5 +60,10 @@ constexpr float kSwipeMinPixels = 100;
 /// number and what is wrong; nothing of the script runs then.
 bool parseInputScript(const std::string& text, const std::string& file, std::vector<ScriptStep>& steps,
                       std::string& error);
+
+/// The lengths of a recording's frames (its `frame` lines), in order; empty for a script that
+/// paces nothing. A frame line's time is its frame's clock, so the parser has checked that the
+/// lengths add up to it.
+std::vector<double> recordedFrames(const std::vector<ScriptStep>& steps);
 
 }  // namespace fb

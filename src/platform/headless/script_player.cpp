@@ -142,6 +142,10 @@ void ScriptPlayer::run(const ScriptStep& step, std::vector<InputEvent>& events) 
     key(step, events);
   } else if (c == "axis") {
     engine_.input().setAxis(a[0], scriptFloat(a[1]));
+  } else if (c == "scroll") {
+    InputEvent wheel{InputEvent::Kind::Scroll};
+    wheel.value = scriptFloat(a[0]);
+    events.push_back(wheel);
   } else if (c == "net") {
     engine_.app().setReachability(a[0] == "online" ? NetworkReachability::ReachableViaLocalAreaNetwork
                                                    : NetworkReachability::NotReachable);
@@ -152,6 +156,7 @@ void ScriptPlayer::run(const ScriptStep& step, std::vector<InputEvent>& events) 
   } else if (c == "dump") {
     dump(step);
   }
+  // A "frame" line paces the headless runner's clock (recordedFrames); there is nothing to play.
 }
 
 // A UI object is tapped at the centre of its rectangle, anything else at its collider's centre
