@@ -50,6 +50,8 @@ std::string line(const std::string& file, const std::string& object, const std::
   return fmt::format("{}: {}: {}: {}", file, object, field, what);
 }
 
+std::string entries(std::size_t count) { return count == 1 ? "1 entry" : fmt::format("{} entries", count); }
+
 void forEachObject(fb::GameObject& object, const std::function<void(fb::GameObject&)>& visit) {
   visit(object);
   for (std::size_t i = 0; i < object.childCount(); ++i) forEachObject(*object.child(i), visit);
@@ -136,26 +138,26 @@ class SceneChecks {
   void checkSwipeLists(const game::GameManager& manager) {
     if (manager.swipeButtons.size() == manager.swipeButtonParents.size()) return;
     out_.push_back(line(file_, manager.gameObject().path(), "GameManager.swipeButtonParents",
-                        fmt::format("{} parents for {} swipeButtons; each swipe direction's button template needs its "
-                                    "parent at the same index (UP, DOWN, LEFT, RIGHT)",
-                                    manager.swipeButtonParents.size(), manager.swipeButtons.size())));
+                        fmt::format("has {} where swipeButtons has {}; each swipe direction's button template "
+                                    "needs its parent at the same index (UP, DOWN, LEFT, RIGHT)",
+                                    entries(manager.swipeButtonParents.size()), entries(manager.swipeButtons.size()))));
   }
 
   void checkMode(const game::GameManager& manager, const game::LevelsManager& catalogue, const ModeFields& mode,
                  GameScene& game) {
-    const std::vector<std::shared_ptr<game::Level>>& entries = catalogue.levelsOf(mode.type)->items;
+    const std::vector<std::shared_ptr<game::Level>>& levels = catalogue.levelsOf(mode.type)->items;
     const std::vector<fb::Ref<fb::GameObject>>& objects = manager.*mode.array;
     const std::string managerPath = manager.gameObject().path();
     const std::string cataloguePath = catalogue.gameObject().path();
-    game.levels += static_cast<int>(entries.size());
-    if (entries.size() != objects.size())
+    game.levels += static_cast<int>(levels.size());
+    if (levels.size() != objects.size())
       out_.push_back(line(file_, managerPath, std::string("GameManager.") + mode.objects,
-                          fmt::format("{} level objects for the {} entries of LevelsManager.{}; entry i plays the "
-                                      "level object at index i, so both lists need the same length",
-                                      objects.size(), entries.size(), mode.catalogue)));
-    for (std::size_t i = 0; i < entries.size(); ++i) {
+                          fmt::format("has {} where LevelsManager.{} has {}; catalogue entry i plays the level "
+                                      "object at index i, so both lists need the same length",
+                                      entries(objects.size()), mode.catalogue, entries(levels.size()))));
+    for (std::size_t i = 0; i < levels.size(); ++i) {
       const std::string entryField = fmt::format("LevelsManager.{}[{}]", mode.catalogue, i);
-      if (!entries[i]) {
+      if (!levels[i]) {
         out_.push_back(line(file_, cataloguePath, entryField,
                             "an empty entry leaves a gap in the mode's levels; give it a level or remove it"));
         continue;
