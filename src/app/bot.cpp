@@ -27,17 +27,6 @@ constexpr double kPastLevelTime = 5;
 constexpr double kMostWaitForStars = 2;
 constexpr int kThreeStars = 3;
 
-struct LevelResult {
-  std::string level;
-  bool won = false;
-  int stars = 0;
-  double seconds = 0;  // from the level's first step to its completion, game time
-  double limit = 0;    // the level's time
-  long inputs = 0;
-  double gameSeconds = 0;  // how long the whole run lasted
-  std::string stuck;       // why it was not won
-};
-
 /// Drives one level: every frame the task actions play what the current step needs.
 class BotRun final : public fb::RunObserver {
  public:
@@ -149,6 +138,16 @@ void printTable(const std::vector<LevelResult>& results) {
 
 }  // namespace
 
+LevelResult playLevel(const std::string& level, const fb::HeadlessOptions& run, int& status) {
+  LevelResult result;
+  result.level = level;
+  fb::HeadlessOptions options = run;
+  startInLevel(level, options);
+  options.observer = [&result](fb::Engine& engine) { return std::make_unique<BotRun>(engine, result); };
+  status = fb::runHeadless(options);
+  return result;
+}
+
 int runBots(const BotOptions& bot, const fb::HeadlessOptions& run) {
   int status = 0;
   const std::vector<std::string> levels = levelsToPlay(bot, run, status);
@@ -157,12 +156,8 @@ int runBots(const BotOptions& bot, const fb::HeadlessOptions& run) {
   const auto wallStart = std::chrono::steady_clock::now();
   std::vector<LevelResult> results;
   for (const std::string& level : levels) {
-    LevelResult& result = results.emplace_back();
-    result.level = level;
-    fb::HeadlessOptions options = run;
-    startInLevel(level, options);
-    options.observer = [&result](fb::Engine& engine) { return std::make_unique<BotRun>(engine, result); };
-    const int played = fb::runHeadless(options);
+    int played = 0;
+    const LevelResult& result = results.emplace_back(playLevel(level, run, played));
     if (played != 0 && result.stuck.empty() && !result.won) return played;  // refused before it began
     if (bot.json) std::cout << jsonLine(result) << "\n" << std::flush;
   }

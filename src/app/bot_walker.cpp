@@ -122,15 +122,19 @@ bool Walker::walkInto(fb::CharacterController& character, const fb::BoxCollider&
   return false;
 }
 
-bool Walker::plan(fb::CharacterController& character, const fb::BoxCollider& zone) {
-  const fb::Vec2 from = floorOf(character.transform().position());
+std::optional<std::vector<fb::Vec2>> planWalkInto(const fb::CharacterController& character, fb::Vec2 from,
+                                                  const fb::BoxCollider& zone) {
   const ZonePrint print(zone);
   const std::vector<fb::SolidBox> boxes = character.solidBoxes();
   const float y = character.transform().position().y;
   auto blocked = [&](fb::Vec2 p) { return character.overlapsAt(boxes, fb::Vec3(p.x, y, p.y)); };
   PathPlanner planner(floorAround(boxes, from, print.centre()), kCellSize, blocked);
-  std::optional<std::vector<fb::Vec2>> way = planner.plan(from, print.centre(), print.radius(),
-                                                          [&](fb::Vec2 p) { return print.contains(p, kGoalMargin); });
+  return planner.plan(from, print.centre(), print.radius(), [&](fb::Vec2 p) { return print.contains(p, kGoalMargin); });
+}
+
+bool Walker::plan(fb::CharacterController& character, const fb::BoxCollider& zone) {
+  const fb::Vec2 from = floorOf(character.transform().position());
+  std::optional<std::vector<fb::Vec2>> way = planWalkInto(character, from, zone);
   zone_ = &zone;
   if (!way) {
     trouble_ = fmt::format("no way on the floor from ({:.2f}, {:.2f}) into {}", from.x, from.y, zone.gameObject().path());

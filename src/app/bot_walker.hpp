@@ -31,6 +31,11 @@ class ZonePrint {
   float half_[3] = {0, 0, 0};
 };
 
+/// The turning points of a way the character can walk from `from` into `zone`, around the boxes
+/// that stop it now; nothing when none leads there.
+std::optional<std::vector<fb::Vec2>> planWalkInto(const fb::CharacterController& character, fb::Vec2 from,
+                                                  const fb::BoxCollider& zone);
+
 class Walker {
  public:
   explicit Walker(BotInput& input) : input_(input) {}

@@ -44,6 +44,14 @@ std::string botProblem(const CommandLine& cl) {
   if (cl.bot.level == "all" && !cl.run.tracePath.empty()) return "--trace goes with --bot of one level, not all";
   return {};
 }
+std::string checkProblem(const CommandLine& cl) {
+  if (!cl.check) return cl.checkWithBot ? "--with-bot goes with --check" : "";
+  if (!cl.bot.level.empty() || cl.monkey.seed || cl.invariants || !cl.run.scriptPath.empty() || !cl.level.empty())
+    return "--check plays nothing of its own choosing: it does not go with --bot, --monkey, --invariants, --script or --level";
+  if (!cl.run.tracePath.empty() || cl.run.seconds || !cl.run.dataDir.empty() || !cl.screenshot.empty())
+    return "--check writes only its report: it does not go with --trace, --seconds, --data-dir or --screenshot";
+  return {};
+}
 }  // namespace
 
 std::string shellWord(const std::string& word) {
@@ -87,6 +95,11 @@ std::string usage() {
          "                       stars, seconds used, level time and inputs; exits with 1, naming the\n"
          "                       step, when a level is not won with three stars\n"
          "  --json               with --bot: one JSON object a line (level, won, stars, seconds, limit, inputs)\n"
+         "  --check              load every scene, template and level of the content without playing and\n"
+         "                       print each problem a designer can make, one a line ('file: object: field:\n"
+         "                       what is wrong'); exits with 1 when there is any, else prints a summary\n"
+         "  --with-bot           with --check: also play each level with the bot; a level it cannot win\n"
+         "                       in the level's time is a problem\n"
          "  --help               show this text\n";
 }
 
@@ -128,7 +141,8 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string& 
   };
   const std::map<std::string, bool*> flags = {
       {"--headless", &cl.headless}, {"--fullscreen", &cl.fullscreen}, {"--mute", &cl.mute}, {"--help", &cl.help},
-      {"--invariants", &cl.invariants}, {"--json", &cl.bot.json}};
+      {"--invariants", &cl.invariants}, {"--json", &cl.bot.json}, {"--check", &cl.check},
+      {"--with-bot", &cl.checkWithBot}};
   // What a replay of a monkey's script passes on: every flag that shapes the game.
   const std::set<std::string> notReplayed = {"--headless", "--monkey", "--events", "--failure-script", "--trace",
                                              "--invariants", "--seconds", "--script", "--record"};
@@ -165,6 +179,7 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string& 
   }
   if (error = monkeyProblem(cl, events); !error.empty()) return std::nullopt;
   if (error = botProblem(cl); !error.empty()) return std::nullopt;
+  if (error = checkProblem(cl); !error.empty()) return std::nullopt;
   return cl;
 }
 

@@ -25,6 +25,8 @@ struct CommandLine {
   MonkeyOptions monkey;     // --monkey SEED, --events N, --failure-script FILE
   bool invariants = false;  // --invariants: check the game's invariants every frame
   BotOptions bot;           // --bot LEVEL|all, --json
+  bool check = false;       // --check: report the content's problems instead of playing
+  bool checkWithBot = false;  // --with-bot: --check also plays each level with the bot
 };
 
 /// Parses argv. On a bad or unknown flag returns nullopt with `error` saying which and why.

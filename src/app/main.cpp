@@ -1,6 +1,7 @@
 // FixBench: one binary for the window and the headless runner.
 #include <iostream>
 
+#include "app/checker.hpp"
 #include "app/command_line.hpp"
 #include "app/desktop_app.hpp"
 #include "app/monkey.hpp"
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
     std::cout << app::usage();
     return 0;
   }
+  if (cl->check) return app::runCheck(cl->run, cl->checkWithBot);
   if (!cl->bot.level.empty()) return app::runBots(cl->bot, cl->run);
   if (!cl->level.empty()) app::startInLevel(cl->level, cl->run);
   if (cl->monkey.seed || cl->invariants) cl->run.observer = app::monkeyObserver(cl->monkey);

@@ -73,8 +73,14 @@ std::vector<std::string> catalogueLevels() {
   if (!levels) return names;
   for (const ModeName& mode : kModes)
     for (int number = 1; number <= levels->levelsOf(mode.type)->Count(); ++number)
-      names.push_back(fmt::format("{}:{}", mode.flag, number));
+      names.push_back(levelName(mode.type, number));
   return names;
+}
+
+std::string levelName(LevelType type, int number) {
+  for (const ModeName& mode : kModes)
+    if (mode.type == type) return fmt::format("{}:{}", mode.flag, number);
+  return fmt::format("{}:{}", static_cast<int>(type), number);
 }
 
 void startInLevel(const std::string& value, fb::StartupOptions& options) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "level_play/level_records.hpp"
 #include "platform/headless/startup.hpp"
 
 namespace app {
@@ -16,5 +17,8 @@ void startInLevel(const std::string& value, fb::StartupOptions& options);
 /// Every level of the loaded catalogue as --level names it ("pc:1", "pc:2", ..., "phone:1"), in
 /// the order the mode select shows the modes; empty without a catalogue.
 std::vector<std::string> catalogueLevels();
+
+/// Level `number` (from 1) of `type` as --level names it: "pc:1", "laptop:2", "phone:3".
+std::string levelName(game::LevelType type, int number);
 
 }  // namespace app

@@ -81,13 +81,14 @@ class Builder final : public LoadContext {
   }
 
   std::shared_ptr<const Sprite> sprite(const DataNode& name) override {
-    return asset<Sprite>(name, "a sprite name", [&](const std::string& n) { return content_.sprite(n); });
+    return asset<Sprite>(name, "a sprite name", MayBeMissing::Yes, [&](const std::string& n) { return content_.sprite(n); });
   }
   std::shared_ptr<const AudioClip> audioClip(const DataNode& name) override {
-    return asset<AudioClip>(name, "a sound name", [&](const std::string& n) { return content_.audioClip(n); });
+    return asset<AudioClip>(name, "a sound name", MayBeMissing::Yes,
+                            [&](const std::string& n) { return content_.audioClip(n); });
   }
   std::shared_ptr<const ObjectTemplate> objectTemplate(const DataNode& name) override {
-    return asset<ObjectTemplate>(name, "a template name",
+    return asset<ObjectTemplate>(name, "a template name", MayBeMissing::No,
                                  [&](const std::string& n) { return content_.objectTemplate(n); });
   }
 
@@ -144,14 +145,18 @@ class Builder final : public LoadContext {
     return w;
   }
 
+  // A missing sprite or sound leaves nothing else of the file unread, so the checker lists each.
+  enum class MayBeMissing { No, Yes };
+
   template <class T, class Load>
-  std::shared_ptr<const T> asset(const DataNode& name, const char* expected, Load load) {
+  std::shared_ptr<const T> asset(const DataNode& name, const char* expected, MayBeMissing mayBeMissing, Load load) {
     if (name.isNull()) return nullptr;
     if (name.kind() != DataNode::Kind::String) fail(expected, name);
     if (name.string().empty()) return nullptr;
     try {
       return load(name.string());
     } catch (const ContentError& e) {
+      if (mayBeMissing == MayBeMissing::Yes && content_.noteMissingAsset(where() + e.what())) return nullptr;
       error(e.what());
     }
   }
@@ -423,24 +428,45 @@ std::shared_ptr<const AudioClip> Content::audioClip(const std::string& name) {
   return clip;
 }
 
-std::vector<std::string> Content::checkAll() {
-  std::vector<std::string> problems;
+std::vector<std::string> Content::fileNames(const char* folder) const {
   namespace fs = std::filesystem;
-  for (const char* folder : {"templates", "scenes"}) {
-    fs::path dir = fs::path(directory_) / folder;
-    if (!fs::exists(dir)) continue;
-    std::vector<fs::path> files;
-    for (auto& entry : fs::directory_iterator(dir))
-      if (entry.path().extension() == ".json") files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
-    for (auto& file : files) {
-      try {
-        std::string name = file.stem().string();
-        if (std::string(folder) == "scenes") buildScene(name);
-        else objectTemplate(name);
-      } catch (const ContentError& e) {
-        problems.push_back(e.what());
-      }
+  std::vector<std::string> names;
+  const fs::path dir = fs::path(directory_) / folder;
+  std::error_code error;
+  if (!fs::is_directory(dir, error)) return names;
+  for (auto& entry : fs::directory_iterator(dir, error))
+    if (entry.path().extension() == ".json") names.push_back(entry.path().stem().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool Content::noteMissingAsset(const std::string& line) {
+  if (!missingAssets_) return false;
+  if (std::find(missingAssets_->begin(), missingAssets_->end(), line) == missingAssets_->end())
+    missingAssets_->push_back(line);
+  return true;
+}
+
+std::vector<std::string> Content::checkAll(const SceneVisitor& visit) {
+  std::vector<std::string> problems;
+  struct Collecting {
+    Content& content;
+    ~Collecting() { content.missingAssets_ = nullptr; }
+  } collecting{*this};
+  missingAssets_ = &problems;
+  for (const std::string& name : fileNames("templates")) {
+    try {
+      objectTemplate(name);
+    } catch (const ContentError& e) {
+      problems.push_back(e.what());
+    }
+  }
+  for (const std::string& name : fileNames("scenes")) {
+    try {
+      auto roots = buildScene(name);
+      if (visit) visit(directory_ + "/scenes/" + name + ".json", roots);
+    } catch (const ContentError& e) {
+      problems.push_back(e.what());
     }
   }
   return problems;

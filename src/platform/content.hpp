@@ -2,6 +2,7 @@
 // Authored content on disk: scenes, object templates, sprites and sounds, loaded by name and
 // cached. Scene and template files are checked whole when loaded; an error names the file, the
 // object path, the component, the field and what was expected.
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -46,8 +47,18 @@ class Content {
   std::shared_ptr<const Sprite> sprite(const std::string& name);
   std::shared_ptr<const AudioClip> audioClip(const std::string& name);
 
-  /// Reads and checks every scene and template file; returns one message per broken file.
-  std::vector<std::string> checkAll();
+  /// A scene's objects as checkAll built them: its file's path and its top-level objects.
+  using SceneVisitor =
+      std::function<void(const std::string& path, const std::vector<std::unique_ptr<GameObject>>& roots)>;
+  /// Reads and checks every template and scene file; returns one message per broken file, and
+  /// one per missing sprite or sound (those files still load, with the asset empty). Each scene
+  /// that loads is handed to `visit` before it is thrown away.
+  std::vector<std::string> checkAll(const SceneVisitor& visit = {});
+  /// The names of the .json files in `folder` ("scenes", "templates"), sorted.
+  std::vector<std::string> fileNames(const char* folder) const;
+  /// While checkAll runs, keeps the loader's line for a missing sprite or sound (once) and says
+  /// true, so the file goes on loading; false otherwise, when the loader refuses the file.
+  bool noteMissingAsset(const std::string& line);
 
  private:
   std::shared_ptr<const SceneDocument> document(const std::string& path);
@@ -58,6 +69,7 @@ class Content {
   std::map<std::string, std::shared_ptr<const ObjectTemplate>> templates_;
   std::map<std::string, std::shared_ptr<const Sprite>> sprites_;
   std::map<std::string, std::shared_ptr<const AudioClip>> clips_;
+  std::vector<std::string>* missingAssets_ = nullptr;  // while checkAll runs: where a missing asset goes
 };
 
 /// Reads a sprite or clip file, for the loader and the tools. Throws ContentError.

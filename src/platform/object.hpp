@@ -139,6 +139,13 @@ class GameObject final : public Object {
   std::vector<std::unique_ptr<Component>> components_;
 };
 
+/// Something wrong in a component's authored data: the field (as scene data names it) and what is
+/// wrong and what would be right.
+struct AuthoringProblem {
+  std::string field;
+  std::string message;
+};
+
 /// Base of every behaviour. One class per behaviour; fields and bindable operations are
 /// declared once in the class's `describe` (see platform/reflect.hpp).
 class Component : public Object {
@@ -168,6 +175,11 @@ class Component : public Object {
   void stopAllRoutines();
 
   virtual const TypeInfo& type() const = 0;
+
+  /// What is wrong with its authored data that its own fields and object tell without playing.
+  /// One rule for both users: the content checker reports each, and the component logs each
+  /// when it is created.
+  virtual void authoringProblems(std::vector<AuthoringProblem>& out) const { (void)out; }
 
   // Hooks, in the order they can occur over a component's life.
   virtual void onCreate() {}   // first time the object is active (or when added to an active object)

@@ -33,15 +33,16 @@ bool openTrace(const std::string& path, std::ofstream& file, std::ostream*& trac
   return trace != nullptr;
 }
 
-FrontEnd headlessDevices(std::unique_ptr<ScriptedAdsSdk> ads, std::ostream* trace, Vec2 screenSize) {
+FrontEnd headlessDevices(std::unique_ptr<ScriptedAdsSdk> ads, std::ostream* trace, const HeadlessOptions& options) {
   FrontEnd frontEnd;
   frontEnd.devices.ads = std::move(ads);
   frontEnd.devices.audio = std::make_unique<SilentAudioDevice>();
   frontEnd.devices.haptics = std::make_unique<RecordingHaptics>();
   frontEnd.devices.links = std::make_unique<RecordingLinkOpener>();
-  frontEnd.devices.log = std::make_unique<StderrLogSink>();
+  if (options.quiet) frontEnd.devices.log = std::make_unique<DiscardLogSink>();
+  else frontEnd.devices.log = std::make_unique<StderrLogSink>();
   frontEnd.config.trace = trace;
-  frontEnd.config.screenSize = screenSize;
+  frontEnd.config.screenSize = options.screenSize;
   return frontEnd;
 }
 
@@ -104,7 +105,7 @@ int runHeadless(const HeadlessOptions& options) {
 
   auto ads = std::make_unique<ScriptedAdsSdk>();
   ScriptedAdsSdk& scriptedAds = *ads;
-  std::unique_ptr<Engine> engine = startEngine(*plan, headlessDevices(std::move(ads), trace, options.screenSize), error);
+  std::unique_ptr<Engine> engine = startEngine(*plan, headlessDevices(std::move(ads), trace, options), error);
   if (!engine) return reportFailure(error);
   // Wired before the first scene, whose start-up may already call the ads SDK.
   traceAdsTraffic(*engine, scriptedAds);

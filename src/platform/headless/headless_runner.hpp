@@ -37,6 +37,7 @@ struct HeadlessOptions : StartupOptions {
   std::optional<double> seconds;
   int fps = 60;
   Vec2 screenSize{1280, 720};  // pixels the UI lays out in
+  bool quiet = false;          // the game's log lines go nowhere: a run only looked into, not played
   /// Made once the first scene has loaded; null: a plain run.
   std::function<std::unique_ptr<RunObserver>(Engine&)> observer;
 };

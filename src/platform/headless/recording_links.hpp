@@ -23,6 +23,12 @@ class StderrLogSink final : public LogSink {
   void write(const std::string& line) override;
 };
 
+/// Drops every line.
+class DiscardLogSink final : public LogSink {
+ public:
+  void write(const std::string&) override {}
+};
+
 /// Keeps every line written, oldest first.
 class MemoryLogSink final : public LogSink {
  public:

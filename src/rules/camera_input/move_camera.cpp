@@ -1,5 +1,6 @@
 #include "camera_input/move_camera.hpp"
 
+#include "level_play/level_advance.hpp"
 #include "platform/engine.hpp"
 #include "platform/physics.hpp"
 #include "platform/render.hpp"
@@ -39,9 +40,12 @@ float MoveCamera::ClampAngle(float angle, float min, float max) {
 }
 
 void MoveCamera::onStart() {
-  if (!getComponent<fb::Camera>())
-    engine().log("MoveCamera '" + gameObject().path() + "': its object has no Camera; dragging turns nothing");
+  logAuthoringProblems(*this);
   startRoutine(StartUp());
+}
+
+void MoveCamera::authoringProblems(std::vector<fb::AuthoringProblem>& out) const {
+  if (!getComponent<fb::Camera>()) out.push_back({"components", "its object has no Camera; dragging turns nothing"});
 }
 
 fb::Routine MoveCamera::StartUp() {

@@ -51,6 +51,7 @@ class MoveCamera : public fb::Component {
   static float ClampAngle(float angle, float min, float max);
 
   void onStart() override;
+  void authoringProblems(std::vector<fb::AuthoringProblem>& out) const override;
   void onUpdate() override;
 
  private:

@@ -9,11 +9,13 @@ void AndroidAppIInstallation::describe(fb::TypeBuilder<AndroidAppIInstallation>&
   t.FB_FIELD(image_InstallationFillBar).FB_FIELD(gameObject_AppIcon);
 }
 
-void AndroidAppIInstallation::onCreate() {
+void AndroidAppIInstallation::onCreate() { logAuthoringProblems(*this); }
+
+void AndroidAppIInstallation::authoringProblems(std::vector<fb::AuthoringProblem>& out) const {
   if (!image_InstallationFillBar)
-    logMissingPart(*this, "no image_InstallationFillBar; the app never installs");
+    out.push_back({"image_InstallationFillBar", "no image_InstallationFillBar; the app never installs"});
   if (!getComponent<fb::UIScaleTween>())
-    logMissingPart(*this, "no UIScaleTween on the panel; a full bar will not advance the level");
+    out.push_back({"components", "no UIScaleTween on the panel; a full bar will not advance the level"});
 }
 
 void AndroidAppIInstallation::onEnable() {

@@ -21,6 +21,7 @@ class AndroidAppIInstallation : public fb::Component {
   static void describe(fb::TypeBuilder<AndroidAppIInstallation>& t);
 
   void onCreate() override;
+  void authoringProblems(std::vector<fb::AuthoringProblem>& out) const override;
   void onEnable() override;
   void onUpdate() override;
 

@@ -9,9 +9,12 @@ void Bootable::describe(fb::TypeBuilder<Bootable>& t) {
   t.FB_FIELD(image_FillBar).FB_FIELD(text_Percentage).FB_FIELD(LCD).FB_FIELD(text_Installation);
 }
 
-void Bootable::onCreate() {
-  if (!image_FillBar || !text_Percentage) logMissingPart(*this, "no image_FillBar or text_Percentage; it never boots");
-  if (!text_Installation) logMissingPart(*this, "no text_Installation; a reset shows no caption");
+void Bootable::onCreate() { logAuthoringProblems(*this); }
+
+void Bootable::authoringProblems(std::vector<fb::AuthoringProblem>& out) const {
+  if (!image_FillBar || !text_Percentage)
+    out.push_back({!image_FillBar ? "image_FillBar" : "text_Percentage", "no image_FillBar or text_Percentage; it never boots"});
+  if (!text_Installation) out.push_back({"text_Installation", "no text_Installation; a reset shows no caption"});
 }
 
 void Bootable::onEnable() {

@@ -53,8 +53,4 @@ void traceScreenFinished(const fb::Component& component, const char* screen, con
                                        {"result", std::string(result)}});
 }
 
-void logMissingPart(const fb::Component& component, const char* what) {
-  component.engine().log(describeComponent(component) + ": " + what);
-}
-
 }  // namespace game

@@ -42,7 +42,4 @@ void traceScreenOpened(const fb::Component& component, const char* screen);
 /// `deviceScreenFinished`: its bar is done and it shows `result`.
 void traceScreenFinished(const fb::Component& component, const char* screen, const char* result);
 
-/// Logs "<Class> '<path>': <what>" for scene data a screen cannot work without.
-void logMissingPart(const fb::Component& component, const char* what);
-
 }  // namespace game

@@ -54,22 +54,24 @@ void DragObject::describe(fb::TypeBuilder<DragObject>& t) {
 // --- Lifecycle --------------------------------------------------------------------------------
 
 // Scene data a kind cannot work without is reported once, here; the steps that need it skip.
-void DragObject::onCreate() {
-  auto missing = [&](const char* what) { engine().log(describeComponent(*this) + ": " + what); };
-  if (images_DragObject.size() == 1) missing("images_DragObject holds one hint image; it needs none or two");
-  if (!getComponent<fb::BoxCollider>()) missing("no BoxCollider on the part; the pointer cannot reach it");
+void DragObject::onCreate() { logAuthoringProblems(*this); }
+
+void DragObject::authoringProblems(std::vector<fb::AuthoringProblem>& out) const {
+  auto missing = [&](const char* field, const char* what) { out.push_back({field, what}); };
+  if (images_DragObject.size() == 1) missing("images_DragObject", "images_DragObject holds one hint image; it needs none or two");
+  if (!getComponent<fb::BoxCollider>()) missing("components", "no BoxCollider on the part; the pointer cannot reach it");
   if (movesToLerpTarget(currentDragObject) && !transform_LerpTarget)
-    missing("transform_LerpTarget is empty; the part has nowhere to move");
+    missing("transform_LerpTarget", "transform_LerpTarget is empty; the part has nowhere to move");
   if (CanScaling && !scaleTarget && (currentDragObject == DragableObject::Ram || currentDragObject == DragableObject::USB))
-    missing("CanScaling is set but scaleTarget is empty; the part keeps its scale");
+    missing("scaleTarget", "CanScaling is set but scaleTarget is empty; the part keeps its scale");
   if (currentDragObject == DragableObject::AirBlower) {
-    if (!image_AirBlowerProgress) missing("the blower has no image_AirBlowerProgress; it cannot fill");
-    if (!text_Percentage) missing("the blower has no text_Percentage");
-    if (!blowerParticle) missing("the blower has no blowerParticle");
-    if (!getComponent<fb::AudioSource>()) missing("the blower has no AudioSource");
+    if (!image_AirBlowerProgress) missing("image_AirBlowerProgress", "the blower has no image_AirBlowerProgress; it cannot fill");
+    if (!text_Percentage) missing("text_Percentage", "the blower has no text_Percentage");
+    if (!blowerParticle) missing("blowerParticle", "the blower has no blowerParticle");
+    if (!getComponent<fb::AudioSource>()) missing("components", "the blower has no AudioSource");
   }
   if (currentDragObject == DragableObject::CPURepairFan && !text_Instruction)
-    missing("the CPU fan has no text_Instruction");
+    missing("text_Instruction", "the CPU fan has no text_Instruction");
 }
 
 void DragObject::onEnable() {

@@ -54,6 +54,7 @@ class DragObject : public fb::Component {
   static void describe(fb::TypeBuilder<DragObject>& t);
 
   void onCreate() override;
+  void authoringProblems(std::vector<fb::AuthoringProblem>& out) const override;
   void onEnable() override;
   void onStart() override;
   void onUpdate() override;

@@ -10,9 +10,12 @@ void ExtractingFile::describe(fb::TypeBuilder<ExtractingFile>& t) {
   t.FB_FIELD(image_FillBar).FB_FIELD(text_Percentage).FB_FIELD(text_Status);
 }
 
-void ExtractingFile::onCreate() {
-  if (!image_FillBar || !text_Percentage) logMissingPart(*this, "no image_FillBar or text_Percentage; it never fills");
-  if (!text_Status) logMissingPart(*this, "no text_Status; the extraction shows no status");
+void ExtractingFile::onCreate() { logAuthoringProblems(*this); }
+
+void ExtractingFile::authoringProblems(std::vector<fb::AuthoringProblem>& out) const {
+  if (!image_FillBar || !text_Percentage)
+    out.push_back({!image_FillBar ? "image_FillBar" : "text_Percentage", "no image_FillBar or text_Percentage; it never fills"});
+  if (!text_Status) out.push_back({"text_Status", "no text_Status; the extraction shows no status"});
 }
 
 void ExtractingFile::onEnable() {

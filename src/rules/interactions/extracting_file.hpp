@@ -23,6 +23,7 @@ class ExtractingFile : public fb::Component {
   static void describe(fb::TypeBuilder<ExtractingFile>& t);
 
   void onCreate() override;
+  void authoringProblems(std::vector<fb::AuthoringProblem>& out) const override;
   void onEnable() override;
   void onUpdate() override;
 

@@ -27,12 +27,15 @@ void Installation::describe(fb::TypeBuilder<Installation>& t) {
   t.FB_OP(Disable).FB_OP(Button_RestartClicked).FB_OP(Button_HardiveOkClicked);
 }
 
-void Installation::onCreate() {
-  if (!image_FillBar || !text_Percentage) logMissingPart(*this, "no image_FillBar or text_Percentage; it never fills");
+void Installation::onCreate() { logAuthoringProblems(*this); }
+
+void Installation::authoringProblems(std::vector<fb::AuthoringProblem>& out) const {
+  if (!image_FillBar || !text_Percentage)
+    out.push_back({!image_FillBar ? "image_FillBar" : "text_Percentage", "no image_FillBar or text_Percentage; it never fills"});
   if (currentInstallScreen == InstallScreen::InstallSoftware && image_SoftwareScreen.size() < 2)
-    logMissingPart(*this, "an InstallSoftware screen needs two image_SoftwareScreen entries (failure, installed)");
+    out.push_back({"image_SoftwareScreen", "an InstallSoftware screen needs two image_SoftwareScreen entries (failure, installed)"});
   if (currentInstallScreen == InstallScreen::Temp && (!image_HighTemp || !image_LowTemp || !text_Installation))
-    logMissingPart(*this, "a Temp screen needs image_HighTemp, image_LowTemp and text_Installation");
+    out.push_back({"currentInstallScreen", "a Temp screen needs image_HighTemp, image_LowTemp and text_Installation"});
 }
 
 void Installation::onEnable() {

@@ -43,6 +43,7 @@ class Installation : public fb::Component {
   static void describe(fb::TypeBuilder<Installation>& t);
 
   void onCreate() override;
+  void authoringProblems(std::vector<fb::AuthoringProblem>& out) const override;
   void onEnable() override;
   void onUpdate() override;
   void onDisable() override;

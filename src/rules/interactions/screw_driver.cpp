@@ -23,11 +23,12 @@ void Screw_Driver::describe(fb::TypeBuilder<Screw_Driver>& t) {
   t.FB_OP(Move);
 }
 
-void Screw_Driver::onCreate() {
-  if (!getComponent<fb::BoxCollider>())
-    engine().log(describeComponent(*this) + ": no BoxCollider on the screwdriver; it cannot be tapped");
+void Screw_Driver::onCreate() { logAuthoringProblems(*this); }
+
+void Screw_Driver::authoringProblems(std::vector<fb::AuthoringProblem>& out) const {
+  if (!getComponent<fb::BoxCollider>()) out.push_back({"components", "no BoxCollider on the screwdriver; it cannot be tapped"});
   if (!getComponent<ObjectRotator>())
-    engine().log(describeComponent(*this) + ": no ObjectRotator on the screwdriver; it drives without spinning");
+    out.push_back({"components", "no ObjectRotator on the screwdriver; it drives without spinning"});
 }
 
 void Screw_Driver::onEnable() { gameObject().setParent(nullptr, true); }

@@ -25,6 +25,7 @@ class Screw_Driver : public fb::Component {
   static void describe(fb::TypeBuilder<Screw_Driver>& t);
 
   void onCreate() override;
+  void authoringProblems(std::vector<fb::AuthoringProblem>& out) const override;
   void onEnable() override;
   void onStart() override;
   void onPointerDown() override;

@@ -40,4 +40,11 @@ std::string describeComponent(const fb::Component& component) {
   return component.type().name + " '" + component.gameObject().path() + "'";
 }
 
+void logAuthoringProblems(const fb::Component& component) {
+  std::vector<fb::AuthoringProblem> problems;
+  component.authoringProblems(problems);
+  for (const fb::AuthoringProblem& problem : problems)
+    component.engine().log(describeComponent(component) + ": " + problem.message);
+}
+
 }  // namespace game

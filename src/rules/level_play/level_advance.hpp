@@ -23,4 +23,8 @@ fb::Routine advanceAfterRealtime(fb::Ref<fb::Component> caller, float delay);
 /// "<Type> '<path>'", the start of a component's log lines.
 std::string describeComponent(const fb::Component& component);
 
+/// Logs each of the component's `authoringProblems` as "<Type> '<path>': <what is wrong>": the
+/// creation-time line of the rule the content checker reports too.
+void logAuthoringProblems(const fb::Component& component);
+
 }  // namespace game
