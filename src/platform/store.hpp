@@ -35,6 +35,7 @@
 //   the rest of the run), and from the first such write the store is not saving: one log line and
 //   one notice say so. Later writes still go to the backend, so a key whose write succeeds again
 //   is kept.
+// - A store is used from one thread; only its writer runs on another.
 #include <cstdint>
 #include <functional>
 #include <map>
