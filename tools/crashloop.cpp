@@ -3,11 +3,12 @@
 //
 //   fixbench_crashloop --loops N --dir DIR [--seed S]
 //
-// Each loop forks a child that opens DIR/progress.db and writes until it is killed: a new key of
-// its own (ints and floats in turn) and then "count", the number of such keys, again and again. It
-// tells the parent over a pipe what it is about to write, and that the store acknowledged it (set
-// returned true). The parent sends SIGKILL after a random wait, reopens the store and compares. A
-// write that was under way when the kill came may be there or not; every acknowledged one must be.
+// Each loop forks a child that opens DIR/progress.db and writes until it is killed: a few new keys
+// of its own (ints and floats in turn) and then "count", the number of such keys, again and again.
+// It tells the parent over a pipe what it is about to write, and when the store acknowledged every
+// write since the last acknowledgement (flush() returned true: they are durable). The parent sends
+// SIGKILL after a random wait, reopens the store and compares. A write that was not acknowledged
+// when the kill came may be there or not; every acknowledged one must be.
 // The last line reads "N loops, W acknowledged writes, L lost"; the exit status is 1 when L > 0
 // or the file did not open cleanly.
 #include <signal.h>
@@ -90,35 +91,40 @@ class Reporter {
   int fd_;
 };
 
-/// Writes `key` = `value`, saying so before and whether the store acknowledged it after.
-void writeReported(fb::KeyValueStore& store, Reporter& reporter, const std::string& key, const Value& value) {
+// Writes queued together reach the file in one commit, as a frame's writes do in the game.
+constexpr int kKeysPerFlush = 4;
+
+/// Writes `key` = `value`, saying so first. False when the store refused it.
+bool writeReported(fb::KeyValueStore& store, Reporter& reporter, const std::string& key, const Value& value) {
   const bool isInt = std::holds_alternative<int>(value);
   reporter.send(isInt ? fmt::format("try {} i {}", key, std::get<int>(value))
                       : fmt::format("try {} f {:.9g}", key, std::get<float>(value)));
-  const bool acknowledged = isInt ? store.setInt(key, std::get<int>(value)) : store.setFloat(key, std::get<float>(value));
-  reporter.send(acknowledged ? "ack" : "nak");
+  return isInt ? store.setInt(key, std::get<int>(value)) : store.setFloat(key, std::get<float>(value));
 }
 
 [[noreturn]] void runChild(const std::string& path, int reportFd) {
   Reporter reporter(reportFd);
   auto store = fb::makeSqliteStore(path, [](const std::string& line) { std::fprintf(stderr, "child: %s\n", line.c_str()); });
   if (!store) std::_Exit(4);
-  for (int n = store->getInt("count") + 1;; ++n) {
-    const std::string key = fmt::format("w{}", n);
-    // Floats with few significant bits, so every one is exact.
-    writeReported(*store, reporter, key, n % 2 ? Value{n * 7919} : Value{static_cast<float>(n) / 8});
-    writeReported(*store, reporter, "count", Value{n});
+  for (int n = store->getInt("count") + 1;;) {
+    bool accepted = true;
+    for (int i = 0; i < kKeysPerFlush; ++i, ++n) {
+      // Floats with few significant bits, so every one is exact.
+      accepted &= writeReported(*store, reporter, fmt::format("w{}", n), n % 2 ? Value{n * 7919} : Value{static_cast<float>(n) / 8});
+      accepted &= writeReported(*store, reporter, "count", Value{n});
+    }
+    reporter.send(accepted && store->flush() ? "ack" : "nak");
   }
 }
 
 // --- The parent ---------------------------------------------------------------------------------
 
 /// What the parent knows of the store: each key's acknowledged value, and the writes that were
-/// under way when a child died (each may or may not have reached the file).
+/// not acknowledged when a child died (each may or may not have reached the file).
 struct Expected {
   std::map<std::string, Value> acknowledged;
   std::map<std::string, std::vector<Value>> underWay;
-  std::optional<std::pair<std::string, Value>> trying;
+  std::vector<std::pair<std::string, Value>> trying;  // in the order written, since the last answer
   long acknowledgedWrites = 0;
 
   void take(const std::string& line) {
@@ -126,21 +132,24 @@ struct Expected {
     std::string verb, key, kind, value;
     words >> verb >> key >> kind >> value;
     if (verb == "try") {
-      trying = {key, kind == "i" ? Value{std::stoi(value)} : Value{std::stof(value)}};
-    } else if (verb == "ack" && trying) {
-      acknowledged.insert_or_assign(trying->first, trying->second);
-      underWay.erase(trying->first);
-      trying.reset();
-      ++acknowledgedWrites;
+      trying.emplace_back(key, kind == "i" ? Value{std::stoi(value)} : Value{std::stof(value)});
+    } else if (verb == "ack") {
+      for (const auto& [written, what] : trying) {
+        acknowledged.insert_or_assign(written, what);
+        underWay.erase(written);
+      }
+      acknowledgedWrites += static_cast<long>(trying.size());
+      trying.clear();
     } else if (verb == "nak") {
-      trying.reset();
+      // Not kept, or not known to be: each may be in the file or not.
+      childDied();
     }
   }
 
-  /// The child is dead: its last write, if it had not heard back, may be in the file.
+  /// The child is dead: its writes it had not heard back of may be in the file.
   void childDied() {
-    if (trying) underWay[trying->first].push_back(trying->second);
-    trying.reset();
+    for (const auto& [written, what] : trying) underWay[written].push_back(what);
+    trying.clear();
   }
 
   bool holds(const std::string& key, const std::optional<Value>& found) const {

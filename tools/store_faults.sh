@@ -122,11 +122,13 @@ private_mounts() {
   if [ "$(id -u)" -eq 0 ]; then unshare -m "$@"; else unshare -r -m "$@"; fi
 }
 
-# Fills the data folder's disk to a few pages of its end, once the save is made.
+# Fills the data folder's disk once the save is made, leaving room for SQLite's shared-memory
+# file (32 KB) but not for the first commit after it: the game's writes of a frame go to the
+# file in one commit, which a few pages more would hold.
 fill_disk() {
   local avail
   avail=$(df --output=avail -k "$1" | tail -1)
-  dd if=/dev/zero of="$1/filler" bs=1k count=$((avail - 48)) 2>/dev/null || true
+  dd if=/dev/zero of="$1/filler" bs=1k count=$((avail - 36)) 2>/dev/null || true
 }
 
 full_disk() {
@@ -134,20 +136,16 @@ full_disk() {
   local dir="$work/full"
   mkdir -p "$dir"
   if private_mounts true 2>/dev/null; then
-    # The tmpfs lives as long as this one shell: room for the save, SQLite's shared-memory file
-    # and a few writes more.
+    # The tmpfs lives as long as this one shell: room for the save and SQLite's shared-memory file.
     export work game content first_level
     export -f play make_save fill_disk
     private_mounts bash -c 'mount -t tmpfs -o size=1m tmpfs "$1" && make_save full "$1/save" && fill_disk "$1" &&
                             play full "$1/save" --seconds 2 && ls "$1/save" >"$work/full.files"' _ "$dir" ||
       { skip "full disk (no tmpfs could be mounted)"; return; }
-  elif (ulimit -f unlimited) 2>/dev/null; then
-    # No mount: a limit on the size of each file the game writes comes nearest.
-    make_save full "$dir/save"
-    (trap '' XFSZ; ulimit -f 40; play full "$dir/save" --seconds 2)
-    ls "$dir/save" >"$work/full.files"
   else
-    skip "full disk (neither a private tmpfs nor a file-size limit is possible here)"
+    # A limit on each file's size cannot stand in: SQLite needs a shared-memory file larger than
+    # the commit of a frame's writes, so every limit it opens under holds that commit.
+    skip "full disk (no private tmpfs can be mounted here)"
     return
   fi
   check "the game exits 0" status_is full 0

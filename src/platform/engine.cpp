@@ -99,10 +99,16 @@ Engine::~Engine() {
   app_->setTrace(nullptr);
   world_.unloadAll();
   routines_.clear();
+  // Quitting waits for the save; a write lost on the way out is still logged.
+  backends_.store->flush();
+  backends_.store->deliverReports();
+  backends_.store->setChangeListener(nullptr);
+  backends_.store->setNoticeListener(nullptr);
 }
 
 void Engine::step(double realSeconds, const std::vector<InputEvent>& events) {
   time_.advance(realSeconds);
+  backends_.store->deliverReports();  // what the store's writer could not keep, in this frame's trace
   backends_.audio->update(time_.realtime());
 
   frameEvents_.assign(events.begin(), events.end());  // kept: a steady frame allocates nothing

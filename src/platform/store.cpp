@@ -4,6 +4,9 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include <fmt/format.h>
 
@@ -25,7 +28,112 @@ std::string problemWith(const StoredValue& value) {
 
 }  // namespace
 
-KeyValueStore::KeyValueStore(std::unique_ptr<StoreBackend> backend, StoreLog logLine)
+std::vector<std::string> StoreBackend::commit(const std::vector<StoreChange>& changes) {
+  std::vector<std::string> problems;
+  problems.reserve(changes.size());
+  for (const StoreChange& change : changes) {
+    problems.push_back(change.value ? write(change.key, *change.value) : remove(change.key));
+  }
+  return problems;
+}
+
+/// A write the writer thread could not keep, and why.
+struct LostWrite {
+  StoreChange change;
+  std::string why;
+};
+
+/// Commits queued changes on a thread of its own, everything queued at once in one batch, so a
+/// slow sync holds up only the writes that arrive meanwhile, never the caller.
+class StoreWriter {
+ public:
+  explicit StoreWriter(StoreBackend& backend) : backend_(backend), thread_([this] { run(); }) {}
+
+  /// Commits what is still queued, then ends the thread.
+  ~StoreWriter() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+  }
+  StoreWriter(const StoreWriter&) = delete;
+  StoreWriter& operator=(const StoreWriter&) = delete;
+
+  void queue(std::string_view key, const std::optional<StoredValue>& value) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      queued_.push_back({std::string(key), value});
+      ++accepted_;
+    }
+    wake_.notify_one();
+  }
+
+  bool flush() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    const std::uint64_t target = accepted_;
+    finished_.wait(lock, [&] { return done_ >= target; });
+    const bool kept = lastLost_ <= flushedThrough_;
+    flushedThrough_ = target;
+    return kept;
+  }
+
+  std::vector<LostWrite> takeLost() {
+    std::vector<LostWrite> lost;
+    std::lock_guard<std::mutex> lock(mutex_);
+    lost.swap(lost_);
+    return lost;
+  }
+
+  /// Held for every use of the backend outside the writer thread.
+  std::unique_lock<std::mutex> lockBackend() { return std::unique_lock<std::mutex>(backendMutex_); }
+
+ private:
+  void run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [&] { return stopping_ || !queued_.empty(); });
+      if (queued_.empty()) return;
+      // The two buffers trade places, so neither grows again once both are large enough.
+      writing_.swap(queued_);
+      lock.unlock();
+      std::vector<std::string> problems;
+      {
+        std::lock_guard<std::mutex> backendLock(backendMutex_);
+        problems = backend_.commit(writing_);
+      }
+      lock.lock();
+      for (std::size_t i = 0; i < writing_.size(); ++i) {
+        std::string why = i < problems.size() ? std::move(problems[i]) : "the backend did not answer";
+        if (why.empty()) continue;
+        lost_.push_back({std::move(writing_[i]), std::move(why)});
+        lastLost_ = done_ + i + 1;
+      }
+      done_ += writing_.size();
+      writing_.clear();
+      finished_.notify_all();
+    }
+  }
+
+  StoreBackend& backend_;
+  std::mutex backendMutex_;
+  std::mutex mutex_;  // guards everything below but the thread
+  std::condition_variable wake_;      // something is queued, or the writer should stop
+  std::condition_variable finished_;  // a batch is done
+  std::vector<StoreChange> queued_;
+  std::vector<StoreChange> writing_;  // the batch being committed (the writer thread's own)
+  std::vector<LostWrite> lost_;
+  // Writes counted from 1 in the order they were accepted.
+  std::uint64_t accepted_ = 0;
+  std::uint64_t done_ = 0;            // committed or lost
+  std::uint64_t lastLost_ = 0;        // the latest lost write, 0 for none
+  std::uint64_t flushedThrough_ = 0;  // the last write the previous flush waited for
+  bool stopping_ = false;
+  std::thread thread_;  // last: it starts once everything it uses exists
+};
+
+KeyValueStore::KeyValueStore(std::unique_ptr<StoreBackend> backend, StoreLog logLine, StoreWrites writes)
     : backend_(std::move(backend)), log_(std::move(logLine)) {
   if (std::string notice = backend_->openingNotice(); !notice.empty()) {
     notify({StoreNotice::Kind::Repaired, std::move(notice)});
@@ -35,6 +143,19 @@ KeyValueStore::KeyValueStore(std::unique_ptr<StoreBackend> backend, StoreLog log
     log(fmt::format("store: {}; progress of this run lives in memory only", why));
     notify({StoreNotice::Kind::NotSaving, fmt::format("Progress cannot be saved: {}.", why)});
   }
+  if (auto rows = backend_->readAll()) {
+    for (auto& [key, found] : *rows) known_.insert_or_assign(std::move(key), judged(found));
+    knowsEveryKey_ = true;
+  }
+  if (writes == StoreWrites::OnAWriterThread && kStoreHasThreads) writer_ = std::make_unique<StoreWriter>(*backend_);
+}
+
+KeyValueStore::~KeyValueStore() {
+  if (!writer_) return;
+  writer_->flush();
+  listener_ = nullptr;
+  noticeListener_ = nullptr;
+  deliverReports();
 }
 
 int KeyValueStore::getInt(std::string_view key, int fallback) const {
@@ -71,41 +192,64 @@ bool KeyValueStore::hasKey(std::string_view key) const { return usable(key).has_
 
 bool KeyValueStore::deleteKey(std::string_view key) { return store(key, std::nullopt); }
 
+bool KeyValueStore::flush() { return writer_ ? writer_->flush() : true; }
+
+void KeyValueStore::deliverReports() {
+  if (!writer_) return;
+  for (const LostWrite& lost : writer_->takeLost()) {
+    stopSaving(lost.change.key, lost.why);
+    if (listener_) listener_(lost.change.key, lost.change.value, false);
+  }
+}
+
 void KeyValueStore::setNoticeListener(NoticeListener listener) {
   noticeListener_ = std::move(listener);
   noticesGiven_ = 0;
   while (noticeListener_ && noticesGiven_ < notices_.size()) noticeListener_(notices_[noticesGiven_++]);
 }
 
+KeyValueStore::Known KeyValueStore::judged(const StoredRead& found) {
+  Known known;
+  known.problem = found.value ? problemWith(*found.value) : found.problem;
+  if (known.problem.empty()) known.value = found.value;
+  return known;
+}
+
 std::optional<StoredValue> KeyValueStore::usable(std::string_view key) const {
-  // What the backend could not keep is the truth for this run; the front wrote it, so it is valid.
-  if (auto pending = unsaved_.find(key); pending != unsaved_.end()) return pending->second;
-  StoredRead found = backend_->read(key);
-  std::string problem = found.value ? problemWith(*found.value) : found.problem;
-  if (problem.empty()) return found.value;
-  reportOnce(key, problem, "it reads as absent");
-  return std::nullopt;
+  auto entry = known_.find(key);
+  if (entry == known_.end()) {
+    if (knowsEveryKey_) return std::nullopt;
+    StoredRead found;
+    {
+      std::unique_lock<std::mutex> backendLock = writer_ ? writer_->lockBackend() : std::unique_lock<std::mutex>();
+      found = backend_->read(key);
+    }
+    if (found.unanswered) return std::nullopt;
+    entry = known_.emplace(std::string(key), judged(found)).first;
+  }
+  if (!entry->second.problem.empty()) reportOnce(key, entry->second.problem, "it reads as absent");
+  return entry->second.value;
 }
 
 void KeyValueStore::reportOnce(std::string_view key, const std::string& problem, const char* outcome) const {
-  if (!reported_.emplace(key).second) return;
+  auto entry = known_.find(key);
+  if (entry == known_.end() || entry->second.reported) return;
+  entry->second.reported = true;
   log(fmt::format("store: key {:?} in {} holds {}; {}", std::string(key), backend_->location(), problem, outcome));
 }
 
-void KeyValueStore::forgetReport(std::string_view key) {
-  if (auto found = reported_.find(key); found != reported_.end()) reported_.erase(found);
-}
-
 bool KeyValueStore::store(std::string_view key, const std::optional<StoredValue>& value) {
+  auto entry = known_.find(key);
+  if (entry == known_.end()) entry = known_.emplace(std::string(key), Known{}).first;
+  entry->second = Known{value, {}, false};
+  if (writer_) {
+    writer_->queue(key, value);
+    if (listener_) listener_(key, value, true);
+    return true;
+  }
   const std::string problem = value ? backend_->write(key, *value) : backend_->remove(key);
   const bool saved = problem.empty();
-  if (saved) {
-    if (auto pending = unsaved_.find(key); pending != unsaved_.end()) unsaved_.erase(pending);
-  } else {
-    unsaved_.insert_or_assign(std::string(key), value);
-    stopSaving(key, problem);
-  }
-  forgetReport(key);
+  if (!saved) stopSaving(key, problem);
   if (listener_) listener_(key, value, saved);
   return saved;
 }

@@ -22,11 +22,13 @@
 #include <csignal>
 #include <climits>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <mutex>
 #include <ostream>
 #include <random>
 #include <string>
@@ -109,23 +111,33 @@ using Change = std::tuple<std::string, std::optional<StoredValue>, bool>;
 struct BackendCase {
   const char* name;
   std::unique_ptr<StoreBackend> (*make)(const TempFolder& folder);
+  StoreWrites writes = StoreWrites::OnTheCaller;
 };
 
 void PrintTo(const BackendCase& backend, std::ostream* out) { *out << backend.name; }
 
-/// The front over one backend; `plant` puts a raw value in the backend, as an edit outside the game would.
+/// The front over one backend; `plant` puts a raw value in the backend, as an edit outside the
+/// game would, before the store is made (a store reads the file whole when it is made).
 class AnyStoreTest : public testing::TestWithParam<BackendCase> {
  protected:
   void SetUp() override {
-    std::unique_ptr<StoreBackend> backend = GetParam().make(folder_);
-    ASSERT_NE(backend, nullptr);
-    backend_ = backend.get();
-    store_ = std::make_unique<KeyValueStore>(std::move(backend), [this](const std::string& line) { log_.push_back(line); });
-    store_->setChangeListener([this](std::string_view key, const std::optional<StoredValue>& stored, bool saved) {
-      changes_.push_back({std::string(key), stored, saved});
-    });
+    backend_ = GetParam().make(folder_);
+    ASSERT_NE(backend_, nullptr);
   }
-  void plant(const std::string& key, StoredValue value) { backend_->write(key, value); }
+  KeyValueStore& store() {
+    if (!store_) {
+      store_ = std::make_unique<KeyValueStore>(std::move(backend_), [this](const std::string& line) { log_.push_back(line); },
+                                               GetParam().writes);
+      store_->setChangeListener([this](std::string_view key, const std::optional<StoredValue>& stored, bool saved) {
+        changes_.push_back({std::string(key), stored, saved});
+      });
+    }
+    return *store_;
+  }
+  void plant(const std::string& key, StoredValue value) {
+    ASSERT_NE(backend_, nullptr) << "plant values before the store is made";
+    backend_->write(key, value);
+  }
   std::vector<std::string> logLinesAbout(const std::string& key) const {
     std::vector<std::string> lines;
     for (const std::string& line : log_) {
@@ -135,26 +147,28 @@ class AnyStoreTest : public testing::TestWithParam<BackendCase> {
   }
 
   TempFolder folder_;
-  StoreBackend* backend_ = nullptr;
-  std::unique_ptr<KeyValueStore> store_;
   std::vector<std::string> log_;
   std::vector<Change> changes_;
+  std::unique_ptr<StoreBackend> backend_;  // until the store takes it
+  std::unique_ptr<KeyValueStore> store_;
 };
 
 const BackendCase kBackends[] = {
     {"Memory", [](const TempFolder&) { return makeMemoryBackend(); }},
     {"Sqlite", [](const TempFolder& folder) { return makeSqliteBackend(folder.file("save.db"), {}); }},
+    {"SqliteOnAWriterThread", [](const TempFolder& folder) { return makeSqliteBackend(folder.file("save.db"), {}); },
+     StoreWrites::OnAWriterThread},
 };
 
 INSTANTIATE_TEST_SUITE_P(Backends, AnyStoreTest, testing::ValuesIn(kBackends),
                          [](const auto& param) { return std::string(param.param.name); });
 
 TEST_P(AnyStoreTest, MissingKeyReadsTheFallback) {
-  EXPECT_FALSE(store_->hasKey("level1_best"));
-  EXPECT_EQ(store_->getInt("level1_best"), 0);
-  EXPECT_EQ(store_->getInt("level1_best", 7), 7);
-  EXPECT_EQ(store_->getFloat("volume"), 0.0f);
-  EXPECT_EQ(store_->getFloat("volume", 0.8f), 0.8f);
+  EXPECT_FALSE(store().hasKey("level1_best"));
+  EXPECT_EQ(store().getInt("level1_best"), 0);
+  EXPECT_EQ(store().getInt("level1_best", 7), 7);
+  EXPECT_EQ(store().getFloat("volume"), 0.0f);
+  EXPECT_EQ(store().getFloat("volume", 0.8f), 0.8f);
   EXPECT_THAT(log_, testing::IsEmpty());
 }
 
@@ -173,26 +187,26 @@ TEST_P(AnyStoreTest, EachKeyKeepsItsOwnValue) {
       {"volume", 0.1f}, {"sensitivity", -3.75f}, {"huge", 1e30f},     {"tiny", FLT_TRUE_MIN},
       {"largest", FLT_MAX}, {"lowest", -FLT_MAX},
   };
-  for (const auto& [key, value] : ints) store_->setInt(key, value);
-  for (const auto& [key, value] : floats) store_->setFloat(key, value);
+  for (const auto& [key, value] : ints) store().setInt(key, value);
+  for (const auto& [key, value] : floats) store().setFloat(key, value);
 
   for (const auto& [key, value] : ints) {
-    EXPECT_TRUE(store_->hasKey(key)) << key;
-    EXPECT_EQ(store_->getInt(key, 99), value) << key;
+    EXPECT_TRUE(store().hasKey(key)) << key;
+    EXPECT_EQ(store().getInt(key, 99), value) << key;
   }
-  for (const auto& [key, value] : floats) EXPECT_EQ(store_->getFloat(key, 99), value) << key;
+  for (const auto& [key, value] : floats) EXPECT_EQ(store().getFloat(key, 99), value) << key;
   EXPECT_THAT(log_, testing::IsEmpty());
 }
 
 TEST_P(AnyStoreTest, WritingAgainReplacesValueAndKind) {
-  store_->setInt("best", 5);
-  store_->setInt("best", 6);
-  EXPECT_EQ(store_->getInt("best"), 6);
+  store().setInt("best", 5);
+  store().setInt("best", 6);
+  EXPECT_EQ(store().getInt("best"), 6);
 
-  store_->setFloat("best", 2.5f);
-  EXPECT_EQ(store_->getFloat("best"), 2.5f);
-  store_->setInt("best", 4);
-  EXPECT_EQ(store_->getFloat("best"), 4.0f);
+  store().setFloat("best", 2.5f);
+  EXPECT_EQ(store().getFloat("best"), 2.5f);
+  store().setInt("best", 4);
+  EXPECT_EQ(store().getFloat("best"), 4.0f);
 }
 
 struct StoredCase {
@@ -232,13 +246,13 @@ const StoredCase kStoredCases[] = {
 };
 
 TEST_P(AnyStoreTest, EveryStoredValueReadsOneWay) {
+  for (const StoredCase& c : kStoredCases) plant(c.name, c.stored);
   for (const StoredCase& c : kStoredCases) {
     SCOPED_TRACE(c.name);
-    plant(c.name, c.stored);
     for (int round = 0; round < 2; ++round) {
-      EXPECT_EQ(store_->getInt(c.name, 99), c.asInt.value_or(99));
-      EXPECT_EQ(store_->getFloat(c.name, 99.5f), c.asFloat.value_or(99.5f));
-      EXPECT_EQ(store_->hasKey(c.name), c.asFloat.has_value());
+      EXPECT_EQ(store().getInt(c.name, 99), c.asInt.value_or(99));
+      EXPECT_EQ(store().getFloat(c.name, 99.5f), c.asFloat.value_or(99.5f));
+      EXPECT_EQ(store().hasKey(c.name), c.asFloat.has_value());
     }
     // A bad value is logged on the first read that meets it, not on every read.
     EXPECT_EQ(logLinesAbout(c.name).size(), c.logged ? 1u : 0u);
@@ -246,16 +260,15 @@ TEST_P(AnyStoreTest, EveryStoredValueReadsOneWay) {
   EXPECT_THAT(changes_, testing::IsEmpty());
 }
 
-TEST_P(AnyStoreTest, ABadValueIsLoggedAgainOnlyAfterTheKeyIsWritten) {
+TEST_P(AnyStoreTest, ABadValueIsLoggedOnceAndAWriteReplacesIt) {
   plant("coins", kIntRange);
-  store_->getInt("coins");
-  store_->getInt("coins");
-  store_->setInt("coins", 10);
-  EXPECT_EQ(store_->getInt("coins"), 10);
-  plant("coins", kIntRange);
-  store_->getInt("coins");
+  store().getInt("coins");
+  store().getInt("coins");
+  store().setInt("coins", 10);
+  EXPECT_EQ(store().getInt("coins"), 10);
+  EXPECT_TRUE(store().hasKey("coins"));
 
-  ASSERT_EQ(log_.size(), 2u);
+  ASSERT_EQ(log_.size(), 1u);
   EXPECT_THAT(log_[0], HasSubstr("2147483648"));
   EXPECT_THAT(log_[0], HasSubstr("\"coins\""));
 }
@@ -265,18 +278,18 @@ TEST_P(AnyStoreTest, ANonFiniteFloatIsRefusedAndTheKeyKeepsItsValue) {
                            -std::numeric_limits<float>::infinity()};
   for (float value : refused) {
     SCOPED_TRACE(value);
-    store_->setFloat("volume", 0.5f);
-    store_->setInt("coins", 7);
+    store().setFloat("volume", 0.5f);
+    store().setInt("coins", 7);
     changes_.clear();
     log_.clear();
 
-    store_->setFloat("volume", value);
-    store_->setFloat("coins", value);
-    store_->setFloat("never_written", value);
+    store().setFloat("volume", value);
+    store().setFloat("coins", value);
+    store().setFloat("never_written", value);
 
-    EXPECT_EQ(store_->getFloat("volume"), 0.5f);
-    EXPECT_EQ(store_->getInt("coins"), 7);
-    EXPECT_FALSE(store_->hasKey("never_written"));
+    EXPECT_EQ(store().getFloat("volume"), 0.5f);
+    EXPECT_EQ(store().getInt("coins"), 7);
+    EXPECT_FALSE(store().hasKey("never_written"));
     EXPECT_THAT(changes_, testing::IsEmpty()) << "a refused write is not reported as a change";
     EXPECT_EQ(logLinesAbout("volume").size(), 1u);
     EXPECT_EQ(logLinesAbout("coins").size(), 1u);
@@ -285,26 +298,26 @@ TEST_P(AnyStoreTest, ANonFiniteFloatIsRefusedAndTheKeyKeepsItsValue) {
 }
 
 TEST_P(AnyStoreTest, ChangesAreReportedAsStored) {
-  store_->setInt("coins", -3);
-  store_->setFloat("volume", 0.1f);
-  store_->deleteKey("coins");
+  store().setInt("coins", -3);
+  store().setFloat("volume", 0.1f);
+  store().deleteKey("coins");
 
   EXPECT_THAT(changes_, testing::ElementsAre(Change{"coins", StoredValue{std::int64_t{-3}}, true},
                                               Change{"volume", StoredValue{double{0.1f}}, true},
                                               Change{"coins", std::nullopt, true}));
-  EXPECT_TRUE(store_->saving());
-  EXPECT_THAT(store_->notices(), testing::IsEmpty());
+  EXPECT_TRUE(store().saving());
+  EXPECT_THAT(store().notices(), testing::IsEmpty());
 }
 
 TEST_P(AnyStoreTest, DeleteRemovesOnlyThatKey) {
-  store_->setInt("a", 1);
-  store_->setFloat("b", 2);
-  store_->deleteKey("a");
-  store_->deleteKey("never_written");
+  store().setInt("a", 1);
+  store().setFloat("b", 2);
+  store().deleteKey("a");
+  store().deleteKey("never_written");
 
-  EXPECT_FALSE(store_->hasKey("a"));
-  EXPECT_EQ(store_->getInt("a", 9), 9);
-  EXPECT_EQ(store_->getFloat("b"), 2.0f);
+  EXPECT_FALSE(store().hasKey("a"));
+  EXPECT_EQ(store().getInt("a", 9), 9);
+  EXPECT_EQ(store().getFloat("b"), 2.0f);
 }
 
 // --- Writes the backend cannot keep ------------------------------------------------------------
@@ -366,6 +379,172 @@ TEST(FullDiskTest, AFailedWriteIsReportedReadsStayRightAndThePlayerIsToldOnce) {
   EXPECT_EQ(log.size(), 1u);
 }
 
+// --- Writes on the writer thread -----------------------------------------------------------------
+
+/// What a gated backend was asked to commit, batch by batch, and the gate its commits wait at.
+struct Gate {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool open = false;
+  bool stuck = false;  // a commit waited for the gate far longer than any test would
+  std::vector<std::vector<std::string>> batches;
+
+  void letThrough() {
+    std::lock_guard<std::mutex> lock(mutex);
+    open = true;
+    changed.notify_all();
+  }
+  void waitForBatches(std::size_t count) {
+    std::unique_lock<std::mutex> lock(mutex);
+    changed.wait(lock, [&] { return batches.size() >= count; });
+  }
+};
+
+std::string describeChange(const StoreChange& change) {
+  if (!change.value) return change.key + " deleted";
+  if (const auto* i = std::get_if<std::int64_t>(&*change.value)) return fmt::format("{}={}", change.key, *i);
+  return fmt::format("{}={}", change.key, std::get<double>(*change.value));
+}
+
+/// Memory whose commits record their batch and then wait until the gate is open.
+class GatedBackend final : public StoreBackend {
+ public:
+  explicit GatedBackend(Gate& gate) : gate_(gate) {}
+  StoredRead read(std::string_view key) const override { return kept_->read(key); }
+  std::string write(std::string_view key, const StoredValue& value) override { return kept_->write(key, value); }
+  std::string remove(std::string_view key) override { return kept_->remove(key); }
+  std::string location() const override { return "the gated test disk"; }
+  std::vector<std::string> commit(const std::vector<StoreChange>& changes) override {
+    {
+      std::unique_lock<std::mutex> lock(gate_.mutex);
+      gate_.batches.emplace_back();
+      for (const StoreChange& change : changes) gate_.batches.back().push_back(describeChange(change));
+      gate_.changed.notify_all();
+      if (!gate_.changed.wait_for(lock, std::chrono::seconds(20), [&] { return gate_.open; })) gate_.stuck = true;
+    }
+    return StoreBackend::commit(changes);
+  }
+
+ private:
+  Gate& gate_;
+  std::unique_ptr<StoreBackend> kept_ = makeMemoryBackend();
+};
+
+std::unique_ptr<KeyValueStore> gatedStore(Gate& gate) {
+  return std::make_unique<KeyValueStore>(std::make_unique<GatedBackend>(gate), StoreLog{}, StoreWrites::OnAWriterThread);
+}
+
+// A write used to wait for its commit; now reads see it at once, and what queues meanwhile is one batch.
+TEST(WriterThreadTest, ReadsSeeWritesAtOnceAndWritesQueuedDuringACommitGoInOneBatch) {
+  Gate gate;
+  auto store = gatedStore(gate);
+  EXPECT_TRUE(store->setInt("COINS", 600));
+  EXPECT_EQ(store->getInt("COINS"), 600);
+  gate.waitForBatches(1);  // the writer now holds that commit at the gate
+
+  EXPECT_TRUE(store->setInt("COINS", 700));
+  EXPECT_TRUE(store->setFloat("SOUND_VOLUME", 0.5f));
+  EXPECT_TRUE(store->deleteKey("COINS"));
+  EXPECT_TRUE(store->setInt("COINS", 800));
+  EXPECT_EQ(store->getInt("COINS"), 800);
+  EXPECT_EQ(store->getFloat("SOUND_VOLUME"), 0.5f);
+  gate.letThrough();
+  EXPECT_TRUE(store->flush());
+
+  std::lock_guard<std::mutex> lock(gate.mutex);
+  EXPECT_FALSE(gate.stuck) << "a set waited for a commit";
+  EXPECT_THAT(gate.batches, testing::ElementsAre(testing::ElementsAre("COINS=600"),
+                                                 testing::ElementsAre("COINS=700", "SOUND_VOLUME=0.5", "COINS deleted",
+                                                                      "COINS=800")));
+}
+
+TEST(WriterThreadTest, EveryWriteReachesTheBackendInTheOrderItWasMade) {
+  Gate gate;
+  gate.letThrough();
+  auto store = gatedStore(gate);
+  std::vector<std::string> made;
+  for (int i = 0; i < 300; ++i) {
+    const std::string key = fmt::format("key_{}", i % 7);
+    if (i % 5 == 4) {
+      store->deleteKey(key);
+      made.push_back(key + " deleted");
+    } else {
+      store->setInt(key, i);
+      made.push_back(fmt::format("{}={}", key, i));
+    }
+  }
+  EXPECT_TRUE(store->flush());
+
+  std::vector<std::string> committed;
+  std::lock_guard<std::mutex> lock(gate.mutex);
+  for (const auto& batch : gate.batches) committed.insert(committed.end(), batch.begin(), batch.end());
+  EXPECT_EQ(committed, made);
+}
+
+// Quitting used to be free to drop what was still queued.
+TEST(WriterThreadTest, DestroyingTheStoreCommitsWhatIsStillQueued) {
+  Gate gate;
+  auto store = gatedStore(gate);
+  store->setInt("COINS", 1);
+  gate.waitForBatches(1);
+  store->setInt("COINS", 2);
+  store->setInt("STARS", 3);
+  gate.letThrough();
+  store.reset();
+
+  EXPECT_FALSE(gate.stuck);
+  EXPECT_THAT(gate.batches, testing::ElementsAre(testing::ElementsAre("COINS=1"),
+                                                 testing::ElementsAre("COINS=2", "STARS=3")));
+}
+
+// A write lost on the writer thread used to be reported nowhere: flush says so, and the caller's
+// thread hears it once, at delivery.
+TEST(WriterThreadTest, AWriteTheWriterCouldNotKeepIsToldByFlushAndOnceAtDelivery) {
+  bool full = false;
+  auto backend = std::make_unique<FillableBackend>(full);
+  const StoreBackend& disk = backend->kept();
+  std::vector<std::string> log;
+  std::vector<Change> changes;
+  KeyValueStore store(std::move(backend), [&](const std::string& line) { log.push_back(line); },
+                      StoreWrites::OnAWriterThread);
+  store.setChangeListener([&](std::string_view key, const std::optional<StoredValue>& stored, bool saved) {
+    changes.push_back({std::string(key), stored, saved});
+  });
+
+  store.setInt("COINS", 100);
+  EXPECT_TRUE(store.flush());
+  full = true;
+  EXPECT_TRUE(store.setInt("COINS", 150)) << "accepted";
+  EXPECT_TRUE(store.setInt("STARS", 2));
+  EXPECT_FALSE(store.flush());
+  EXPECT_TRUE(store.saving()) << "the caller hears of it only at delivery";
+  EXPECT_THAT(log, testing::IsEmpty());
+  store.deliverReports();
+  store.deliverReports();
+
+  EXPECT_FALSE(store.saving());
+  EXPECT_EQ(store.getInt("COINS"), 150);
+  EXPECT_EQ(onDisk(disk, "COINS"), StoredValue{std::int64_t{100}});
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_THAT(log[0], HasSubstr(kDiskFull));
+  ASSERT_EQ(store.notices().size(), 1u);
+  EXPECT_EQ(store.notices()[0].kind, StoreNotice::Kind::NotSaving);
+  EXPECT_THAT(changes, testing::ElementsAre(Change{"COINS", StoredValue{std::int64_t{100}}, true},
+                                            Change{"COINS", StoredValue{std::int64_t{150}}, true},
+                                            Change{"STARS", StoredValue{std::int64_t{2}}, true},
+                                            Change{"COINS", StoredValue{std::int64_t{150}}, false},
+                                            Change{"STARS", StoredValue{std::int64_t{2}}, false}));
+
+  // Room again: the next flush covers only what came after the failed one.
+  full = false;
+  store.setInt("COINS", 175);
+  EXPECT_TRUE(store.flush());
+  store.deliverReports();
+  EXPECT_EQ(onDisk(disk, "COINS"), StoredValue{std::int64_t{175}});
+  EXPECT_EQ(log.size(), 1u);
+  EXPECT_EQ(store.notices().size(), 1u);
+}
+
 // --- The store in the engine ------------------------------------------------------------------
 
 class EngineStoreTest : public test::EngineTest {};
@@ -400,6 +579,34 @@ TEST_F(EngineStoreTest, TheTraceMarksAWriteThatWasNotSavedAndTheLogTellsOnce) {
   EXPECT_EQ(engine().store().getInt("COINS"), 700);
 }
 
+// Which frame a lost write is traced in must not depend on the writer's timing: the test flushes,
+// and the report arrives at the start of the next frame, on the main thread, told once.
+TEST_F(EngineStoreTest, AWriteTheWriterCouldNotKeepIsTracedAtTheNextFrameAndToldOnce) {
+  static bool full = true;
+  restart(fixturesDir(), std::make_unique<KeyValueStore>(std::make_unique<FillableBackend>(full), StoreLog{},
+                                                         StoreWrites::OnAWriterThread));
+  KeyValueStore& store = engine().store();
+  store.setInt("COINS", 600);
+  store.deleteKey("gone");
+  ASSERT_FALSE(store.flush());
+  step();
+  store.setInt("COINS", 700);
+  ASSERT_FALSE(store.flush());
+  step();
+
+  EXPECT_THAT(test::traceLines(trace(), {"\"event\":\"store\""}),
+              testing::ElementsAre(R"({"event":"store","frame":0,"int":600,"key":"COINS","t":0.0})",
+                                   R"({"deleted":true,"event":"store","frame":0,"key":"gone","t":0.0})",
+                                   R"({"event":"store","frame":1,"int":600,"key":"COINS","saved":false,"t":0.016667})",
+                                   R"({"deleted":true,"event":"store","frame":1,"key":"gone","saved":false,"t":0.016667})",
+                                   R"({"event":"store","frame":1,"int":700,"key":"COINS","t":0.016667})",
+                                   R"({"event":"store","frame":2,"int":700,"key":"COINS","saved":false,"t":0.033333})"));
+  ASSERT_EQ(logLines().size(), 1u);
+  EXPECT_THAT(logLines()[0], HasSubstr("Progress is not being saved"));
+  EXPECT_EQ(store.notices().size(), 1u);
+  EXPECT_EQ(store.getInt("COINS"), 700);
+}
+
 // --- The SQLite file ---------------------------------------------------------------------------
 
 class SqliteStoreTest : public testing::Test {
@@ -430,18 +637,33 @@ TEST_F(SqliteStoreTest, ValuesSurviveClosingAndReopening) {
   EXPECT_THAT(log_, testing::IsEmpty());
 }
 
-TEST_F(SqliteStoreTest, AWriteIsOnDiskWhenTheCallReturns) {
+TEST_F(SqliteStoreTest, AWriteIsOnDiskOnceFlushed) {
   // The child ends without closing the store or running any destructor.
   EXPECT_EXIT(
       {
         auto store = open();
         store->setInt("coins", 77);
-        std::_Exit(store->getInt("coins") == 77 ? 0 : 1);
+        const bool kept = store->flush();
+        std::_Exit(kept && store->getInt("coins") == 77 ? 0 : 1);
       },
       testing::ExitedWithCode(0), "");
   auto store = open();
   ASSERT_NE(store, nullptr);
   EXPECT_EQ(store->getInt("coins"), 77);
+}
+
+// Decided behaviour: a store reads the file once; what another program writes later is not seen,
+// and the store's own next write of the key wins.
+TEST_F(SqliteStoreTest, AnEditByAnotherProgramDuringTheRunIsNotSeenAndTheNextWriteWins) {
+  open()->setInt("COINS", 300);
+  auto store = open();
+  runSql(path_, "UPDATE kv SET value = 999 WHERE key = 'COINS'; INSERT INTO kv VALUES ('NEW', 'int', 5)");
+
+  EXPECT_EQ(store->getInt("COINS"), 300);
+  EXPECT_FALSE(store->hasKey("NEW"));
+  store->setInt("COINS", 310);
+  ASSERT_TRUE(store->flush());
+  EXPECT_EQ(queryRows(path_, "SELECT value FROM kv WHERE key = 'COINS'"), std::vector<std::string>{"310"});
 }
 
 struct BadFile {
@@ -652,13 +874,16 @@ TEST_F(SqliteStoreTest, TheFileFormatIsUnchanged) {
 [[noreturn]] void writeOnAFullDisk(const std::function<std::unique_ptr<KeyValueStore>()>& open, const std::string& path) {
   auto store = open();
   store->setInt("COINS", 100);
+  store->flush();
   std::error_code ignored;
   const auto size = std::max(fs::file_size(path, ignored), fs::file_size(path + "-wal", ignored));
   std::signal(SIGXFSZ, SIG_IGN);
   const rlimit limit{static_cast<rlim_t>(size), static_cast<rlim_t>(size)};
   setrlimit(RLIMIT_FSIZE, &limit);
-  const bool failed = !store->setInt("COINS", 150);
-  std::_Exit(failed && store->getInt("COINS") == 150 && !store->saving() ? 0 : 1);
+  const bool accepted = store->setInt("COINS", 150);
+  const bool failed = !store->flush();
+  store->deliverReports();
+  std::_Exit(accepted && failed && store->getInt("COINS") == 150 && !store->saving() ? 0 : 1);
 }
 
 // A full disk used to pass unnoticed; now the write fails, play reads on, and the file stays whole.

@@ -1,9 +1,10 @@
 // The store backend in one SQLite file: it keeps rows and reads them back; the front judges them.
 //
-// Durability: the file runs in WAL mode with synchronous=FULL. Each set is its own autocommit
-// transaction, and SQLite syncs the WAL before the commit returns, so a value survives a crash
-// or power loss once the call is back. (WAL with synchronous=NORMAL would skip that sync and
-// could lose the last writes; the rollback journal would need several syncs per write.)
+// Durability: the file runs in WAL mode with synchronous=FULL. A single write is its own
+// autocommit transaction; a batch from the store's writer thread is one transaction. SQLite syncs
+// the WAL before the commit returns, so the values survive a crash or power loss once the call is
+// back. (WAL with synchronous=NORMAL would skip that sync and could lose the last writes; the
+// rollback journal would need several syncs per commit.)
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -395,16 +396,25 @@ class SqliteBackend final : public StoreBackend {
       if (log_) {
         log_(fmt::format("store: cannot read key {:?} in {}: {}", std::string(key), path_, describe(code)));
       }
-      return {};
+      return {std::nullopt, {}, true};
     }
-    const unsigned char* kindText = sqlite3_column_text(use.get(), 0);
-    std::string_view kind = kindText ? reinterpret_cast<const char*>(kindText) : "";
-    int type = sqlite3_column_type(use.get(), 1);
-    if (kind == "int" && type == SQLITE_INTEGER) return {StoredValue{sqlite3_column_int64(use.get(), 1)}, {}};
-    if (kind == "float" && (type == SQLITE_FLOAT || type == SQLITE_INTEGER)) {
-      return {StoredValue{sqlite3_column_double(use.get(), 1)}, {}};
+    return rowRead(use.get(), 0);
+  }
+
+  std::optional<std::vector<std::pair<std::string, StoredRead>>> readAll() const override {
+    std::vector<std::pair<std::string, StoredRead>> rows;
+    if (!statements_.select) return rows;  // an empty read-only file: no table, every key absent
+    Problem problem;
+    StatementPtr all = prepare(db_.get(), "SELECT kind, value, key FROM kv", problem);
+    if (!all) return std::nullopt;
+    int code;
+    while ((code = sqlite3_step(all.get())) == SQLITE_ROW) {
+      const char* key = reinterpret_cast<const char*>(sqlite3_column_text(all.get(), 2));
+      rows.emplace_back(std::string(key ? key : "", static_cast<std::size_t>(sqlite3_column_bytes(all.get(), 2))),
+                        rowRead(all.get(), 0));
     }
-    return {std::nullopt, fmt::format("a {} value in a row of kind {}", typeName(type), kind)};
+    if (code != SQLITE_DONE) return std::nullopt;
+    return rows;
   }
 
   std::string write(std::string_view key, const StoredValue& value) override {
@@ -428,6 +438,12 @@ class SqliteBackend final : public StoreBackend {
     return finish(use);
   }
 
+  /// All the changes in one transaction, or none of them.
+  std::vector<std::string> commit(const std::vector<StoreChange>& changes) override {
+    const std::string problem = commitAll(changes);
+    return std::vector<std::string>(changes.size(), problem);
+  }
+
   std::string location() const override { return path_; }
 
   std::string cannotKeepWrites() const override {
@@ -442,6 +458,18 @@ class SqliteBackend final : public StoreBackend {
     sqlite3_bind_text(use.get(), 1, key.empty() ? "" : key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
   }
 
+  /// The kind and value in columns `first` and `first + 1` of the current row, as a read finds them.
+  static StoredRead rowRead(sqlite3_stmt* row, int first) {
+    const unsigned char* kindText = sqlite3_column_text(row, first);
+    std::string_view kind = kindText ? reinterpret_cast<const char*>(kindText) : "";
+    int type = sqlite3_column_type(row, first + 1);
+    if (kind == "int" && type == SQLITE_INTEGER) return {StoredValue{sqlite3_column_int64(row, first + 1)}, {}};
+    if (kind == "float" && (type == SQLITE_FLOAT || type == SQLITE_INTEGER)) {
+      return {StoredValue{sqlite3_column_double(row, first + 1)}, {}};
+    }
+    return {std::nullopt, fmt::format("a {} value in a row of kind {}", typeName(type), kind)};
+  }
+
   static const char* typeName(int type) {
     switch (type) {
       case SQLITE_INTEGER: return "integer";
@@ -450,6 +478,28 @@ class SqliteBackend final : public StoreBackend {
       case SQLITE_BLOB: return "blob";
       default: return "null";
     }
+  }
+
+  std::string commitAll(const std::vector<StoreChange>& changes) {
+    if (readOnly_) return "the file is read-only";
+    if (int code = sqlite3_exec(db_.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr); code != SQLITE_OK) {
+      return describe(code);
+    }
+    std::string problem;
+    for (const StoreChange& change : changes) {
+      problem = change.value ? write(change.key, *change.value) : remove(change.key);
+      if (!problem.empty()) break;
+    }
+    if (problem.empty()) {
+      if (int code = sqlite3_exec(db_.get(), "COMMIT", nullptr, nullptr, nullptr); code != SQLITE_OK) {
+        problem = describe(code);
+      }
+    }
+    // A failed statement or commit may have ended the transaction already; then this does nothing.
+    if (!problem.empty() && !sqlite3_get_autocommit(db_.get())) {
+      sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    return problem;
   }
 
   std::string finish(const StatementUse& use) const {
@@ -526,7 +576,11 @@ std::unique_ptr<StoreBackend> makeSqliteBackend(const std::string& path, const L
 
 std::unique_ptr<KeyValueStore> makeSqliteStore(const std::string& path, const Log& log) {
   std::unique_ptr<StoreBackend> backend = makeSqliteBackend(path, log);
-  return backend ? std::make_unique<KeyValueStore>(std::move(backend), log) : nullptr;
+  if (!backend) return nullptr;
+  // A file that keeps no writes fails each at once: on the caller the trace says so in the frame
+  // of the write, the same every run.
+  const StoreWrites writes = backend->cannotKeepWrites().empty() ? StoreWrites::OnAWriterThread : StoreWrites::OnTheCaller;
+  return std::make_unique<KeyValueStore>(std::move(backend), log, writes);
 }
 
 }  // namespace fb

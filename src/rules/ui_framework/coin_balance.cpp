@@ -14,8 +14,9 @@ void CoinBalance::onEnable() { refresh(true); }
 
 void CoinBalance::onUpdate() { refresh(false); }
 
-// The balance is read from the store every frame (it is never cached); the label's text is only
-// replaced when the number changed, so a steady balance does not reshape it.
+// The balance is read from the store every frame, a lookup (the store front keeps its values in
+// memory); the label's text is only replaced when the number changed, so a steady balance does
+// not reshape it.
 void CoinBalance::refresh(bool force) {
   const AppDataManager* appData = AppDataManager::Instance.get();
   fb::Text* label = getComponent<fb::Text>();
