@@ -93,20 +93,28 @@ void CharacterController::onUpdate() {
 // a fast frame cannot pass through a thin wall; what is left of a move into a wall is the part
 // along it, which is the slide.
 std::vector<SolidBox> CharacterController::solidBoxes() const {
-  std::vector<Obstacle> obstacles;
+  std::vector<SolidBox> boxes;
+  collectSolidBoxes(boxes);
+  return boxes;
+}
+
+// Cheapest tests first: most colliders in a level are triggers, and few boxes are loose.
+void CharacterController::collectSolidBoxes(std::vector<SolidBox>& out) const {
+  out.clear();
   const float low = transform().position().y + stepHeight;
   const float high = transform().position().y + height;
   Physics& physics = engine().physics();
-  for (Collider* collider : physics.activeColliders()) {
-    auto* box = dynamic_cast<BoxCollider*>(collider);
-    if (!box || box->isTrigger || insideHierarchyOf(box->gameObject(), gameObject()) || isLoose(box->gameObject()))
-      continue;
-    const OrientedBox* world = physics.worldBox(*box);  // cached while the box stays where it is
-    if (!world) continue;
+  physics.forEachActiveCollider([&](Collider& collider) {
+    auto* found = componentAs<BoxCollider>(&collider);
+    if (collider.isTrigger || !found) return;
+    BoxCollider& box = *found;
+    const OrientedBox* world = physics.worldBox(box);  // cached while the box stays where it is
+    if (!world) return;
     Obstacle obstacle = obstacleOf(*world);
-    if (obstacle.top > low && obstacle.bottom < high) obstacles.push_back(obstacle);
-  }
-  return obstacles;
+    if (obstacle.top <= low || obstacle.bottom >= high) return;
+    if (insideHierarchyOf(box.gameObject(), gameObject()) || isLoose(box.gameObject())) return;
+    out.push_back(obstacle);
+  });
 }
 
 bool CharacterController::overlapsAt(const std::vector<SolidBox>& boxes, Vec3 feet) const {
@@ -120,7 +128,8 @@ bool CharacterController::overlapsAt(const std::vector<SolidBox>& boxes, Vec3 fe
 }
 
 void CharacterController::walk(float dt) {
-  const std::vector<Obstacle> obstacles = solidBoxes();
+  collectSolidBoxes(obstacles_);
+  const std::vector<Obstacle>& obstacles = obstacles_;
   const float low = transform().position().y + stepHeight;
   const float high = transform().position().y + height;
 

@@ -45,6 +45,8 @@ class CharacterController : public Component {
   /// The boxes that stop it now, by the rule above, for its present height: what a walk is
   /// planned around.
   std::vector<SolidBox> solidBoxes() const;
+  /// The same, into `out` (cleared first), which keeps its storage.
+  void collectSolidBoxes(std::vector<SolidBox>& out) const;
   /// Whether, standing with its feet at `feet` (at its present height), it would overlap one of `boxes`.
   bool overlapsAt(const std::vector<SolidBox>& boxes, Vec3 feet) const;
 
@@ -57,6 +59,7 @@ class CharacterController : public Component {
 
   Vec3 desired_{0, 0, 0};
   Vec3 velocity_{0, 0, 0};
+  std::vector<SolidBox> obstacles_;  // a walk's boxes, kept to spare an allocation a frame
 };
 
 }  // namespace fb

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/component_pool.hpp"
@@ -20,6 +21,9 @@ class Component;
 class Engine;
 class GameObject;
 class TypeInfo;
+
+template <class T>
+T* componentAs(Component* c);
 
 class Transform {
  public:
@@ -86,14 +90,14 @@ class GameObject final : public Object {
   template <class T>
   T* getComponent() const {
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+      if (auto* t = componentAs<T>(c.get())) return t;
     return nullptr;
   }
   template <class T>
   std::vector<T*> getComponents() const {
     std::vector<T*> out;
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      if (auto* t = componentAs<T>(c.get())) out.push_back(t);
     return out;
   }
   /// This object's component of type T, else the first one found depth first below it.
@@ -205,5 +209,15 @@ class Component : public Object {
   bool started_ = false;  // onStart ran
   int liveIndex_ = -1;
 };
+
+/// `c` as a T, or null. A final T is told by its type alone, so a miss costs no search of the
+/// class hierarchy (lookups made every frame, of colliders and rectangles, would pay it).
+template <class T>
+T* componentAs(Component* c) {
+  if constexpr (std::is_final_v<T>)
+    return c && &c->type() == &std::remove_cv_t<T>::staticType() ? static_cast<T*>(c) : nullptr;
+  else
+    return dynamic_cast<T*>(c);
+}
 
 }  // namespace fb

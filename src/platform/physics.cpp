@@ -36,7 +36,7 @@ WorldSphere worldSphere(const SphereCollider& sphere) {
 }
 
 WorldShape worldShape(const Collider& collider) {
-  if (auto* box = dynamic_cast<const BoxCollider*>(&collider)) return worldBox(*box);
+  if (auto* box = componentAs<const BoxCollider>(const_cast<Collider*>(&collider))) return worldBox(*box);
   return worldSphere(static_cast<const SphereCollider&>(collider));
 }
 
@@ -287,14 +287,6 @@ std::optional<RaycastHit> Physics::raycast(Vec3 origin, Vec3 direction, float ma
     nearest = RaycastHit{collider, *distance, origin + unit * *distance};
   }
   return nearest;
-}
-
-std::vector<Collider*> Physics::activeColliders() const {
-  std::vector<Collider*> out;
-  for (std::uint32_t slot = first_; slot != kNoSlot; slot = entries_[slot].later)
-    if (Collider* collider = entries_[slot].collider.get(); collider && collider->isActiveAndEnabled())
-      out.push_back(collider);
-  return out;
 }
 
 // --- Cached shapes ----------------------------------------------------------------------------

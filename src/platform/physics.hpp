@@ -41,7 +41,7 @@ class Collider : public Component {
   std::int32_t physicsSlot_ = -1;  // its entry in Physics while registered
 };
 
-class BoxCollider : public Collider {
+class BoxCollider final : public Collider {
   FB_COMPONENT(BoxCollider)
  public:
   Vec3 size{1, 1, 1};
@@ -53,7 +53,7 @@ class BoxCollider : public Collider {
   Vec3 shapeSize() const override { return size; }
 };
 
-class SphereCollider : public Collider {
+class SphereCollider final : public Collider {
   FB_COMPONENT(SphereCollider)
  public:
   float radius = 0.5f;
@@ -65,7 +65,7 @@ class SphereCollider : public Collider {
   Vec3 shapeSize() const override { return Vec3(radius); }
 };
 
-class Rigidbody : public Component {
+class Rigidbody final : public Component {
   FB_COMPONENT(Rigidbody)
  public:
   bool isKinematic = false;
@@ -112,9 +112,14 @@ class Physics {
   /// The frame's trigger phase.
   void updateContacts();
   std::size_t colliderCount() const { return registeredCount_; }
-  /// Enabled colliders of active objects, in registration order (what a character controller
-  /// walks against).
-  std::vector<Collider*> activeColliders() const;
+  /// Calls `visit` with each enabled collider of an active object, in registration order (what a
+  /// character controller walks against).
+  template <class Visit>
+  void forEachActiveCollider(Visit&& visit) const {
+    for (std::uint32_t slot = first_; slot != kNoSlot; slot = entries_[slot].later)
+      if (Collider* collider = entries_[slot].collider.get(); collider && collider->isActiveAndEnabled())
+        visit(*collider);
+  }
   /// A registered box collider's box in world space, computed again only when its transforms
   /// or fields changed since it last was; null when the collider is not registered.
   const OrientedBox* worldBox(const BoxCollider& box);

@@ -53,7 +53,7 @@ struct Material {
   static void describe(RecordBuilder<Material>& t);
 };
 
-class MeshRenderer : public Component {
+class MeshRenderer final : public Component {
   FB_COMPONENT(MeshRenderer)
  public:
   PrimitiveMesh mesh = PrimitiveMesh::Cube;

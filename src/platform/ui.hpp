@@ -62,7 +62,7 @@ class Canvas : public Component {
   void onDisable() override;  // unregisters
 };
 
-class UiRect : public Component {
+class UiRect final : public Component {
   FB_COMPONENT(UiRect)
  public:
   Vec2 anchorMin{0.5f, 0.5f};
