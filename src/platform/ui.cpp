@@ -75,15 +75,22 @@ Layout screenLayout(Vec2 screen) {
   return layout;
 }
 
-/// The parent's safe rectangle in the child's frame, clipped to the child's rectangle.
+/// The parent's safe rectangle in the child's frame, clipped to the child's rectangle. A rect that
+/// reaches beyond its parent's on an axis (a scrolled page, partly or wholly out of view) keeps
+/// its own there, so what it holds lays out the same wherever it is scrolled to.
 void clipSafeRect(const Layout& parent, Layout& child) {
+  constexpr float kSlack = 1e-3f;
   for (int axis = 0; axis < 2; ++axis) {
     float lo = child.min[axis], hi = child.max[axis];
     if (std::abs(child.scale[axis]) > 1e-6f) {  // a rect scaled to nothing keeps its own
-      float a = (parent.toReference(parent.safeMin)[axis] - child.origin[axis]) / child.scale[axis];
-      float b = (parent.toReference(parent.safeMax)[axis] - child.origin[axis]) / child.scale[axis];
-      lo = glm::clamp(std::min(a, b), child.min[axis], child.max[axis]);
-      hi = glm::clamp(std::max(a, b), lo, child.max[axis]);
+      auto inChild = [&](Vec2 p) { return (parent.toReference(p)[axis] - child.origin[axis]) / child.scale[axis]; };
+      const float edgeA = inChild(parent.min), edgeB = inChild(parent.max);
+      const bool withinParent = std::min(edgeA, edgeB) <= lo + kSlack && std::max(edgeA, edgeB) >= hi - kSlack;
+      if (withinParent) {
+        const float a = inChild(parent.safeMin), b = inChild(parent.safeMax);
+        lo = glm::clamp(std::min(a, b), child.min[axis], child.max[axis]);
+        hi = glm::clamp(std::max(a, b), lo, child.max[axis]);
+      }
     }
     child.safeMin[axis] = lo;
     child.safeMax[axis] = hi;

@@ -165,13 +165,17 @@ TEST_F(ShippedScenesTest, TheDeviceSelectMarksTheStoredModeAndTheLastChoice) {
   EXPECT_EQ(marked(), std::vector<std::string>{"Mobile"});
 }
 
-// The arrows showed on a single page of levels and did nothing when pressed.
-TEST_F(ShippedScenesTest, ALevelListOnOnePageShowsNoPageArrows) {
+// The arrows showed where there was no page to go to and did nothing when pressed.
+TEST_F(ShippedScenesTest, ThePageArrowsShowOnlyWhereThereIsAPageToGoTo) {
   openMenuPastPrivacy();
   press("Canvas/Main/Play");
   press("Canvas/ModeSelect/PC");
   EXPECT_FALSE(active("Canvas/LevelSelect/LevelScroll/Previous"));
-  EXPECT_FALSE(active("Canvas/LevelSelect/LevelScroll/Next"));
+  ASSERT_TRUE(active("Canvas/LevelSelect/LevelScroll/Next"));
+  press("Canvas/LevelSelect/LevelScroll/Next");
+  stepSeconds(1);
+  EXPECT_TRUE(active("Canvas/LevelSelect/LevelScroll/Previous"));
+  EXPECT_FALSE(active("Canvas/LevelSelect/LevelScroll/Next")) << "ten levels fill two pages of five";
 }
 
 // The coin balance was shown nowhere: not in the menu, not beside the revive's price.

@@ -41,12 +41,12 @@ TEST(StartLevel, PlaysTheNamedLevelOfItsModeLockedOrNotAndSavesNoUnlock) {
 }
 
 TEST(StartLevel, ABadLevelIsRefusedNamingTheFlagAndTheLevelsThereAre) {
-  for (const char* level : {"pc:0", "tablet:1", "pc:99", "phone:2", "pc", "pc:1x", ":1"}) {
+  for (const char* level : {"pc:0", "tablet:1", "pc:99", "phone:99", "pc", "pc:1x", ":1"}) {
     SCOPED_TRACE(level);
     RunResult r = fb::test::runGame(std::string("--headless --seconds 0.1 --level ") + level);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.output.find(std::string("fixbench: --level ") + level +
-                            ": no such level; the levels are pc:1 to pc:3, laptop:1, phone:1"),
+                            ": no such level; the levels are pc:1 to pc:10, laptop:1, phone:1"),
               std::string::npos)
         << r.output;
   }

@@ -186,6 +186,9 @@ TEST_F(UiTest, SafeMarginsKeepPointAnchorsOffTheEdgesWhileStretchedRectsReachThe
       // The panel is pushed past the margin; what is anchored in it still keeps to the safe area.
       {"a panel past the margin", {{0, 1}, {0, 1}, {0, 1}, {200, 100}, {-10, 20}},
        {{0, 1}, {0, 1}, {0, 1}, {10, 10}}, {1280, 720}, {10, 690}, {20, 700}},
+      // A level page scrolled out of view laid its cards out from its own edge, over the page in view.
+      {"a page scrolled out of view", {.size = {400, 200}, .position = {1280, 0}}, {.size = {10, 10}},
+       {1280, 720}, {1905, 365}, {1915, 375}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
