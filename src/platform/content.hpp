@@ -60,7 +60,8 @@ class Content {
   std::map<std::string, std::shared_ptr<const AudioClip>> clips_;
 };
 
-/// Reads a sprite or clip file, for the loader and the tools. Throws ContentError.
+/// Reads a sprite file's header, for the loader and the tools; its pixels decode on first use.
+/// Throws ContentError.
 std::shared_ptr<const Sprite> loadSprite(const std::string& path, const std::string& name);
 
 }  // namespace fb

@@ -68,7 +68,7 @@ SpriteTextures::~SpriteTextures() {
 
 GLuint SpriteTextures::get(const std::shared_ptr<const Sprite>& sprite) {
   if (!sprite || sprite->width <= 0 || sprite->height <= 0 ||
-      sprite->pixels.size() != std::size_t(sprite->width) * std::size_t(sprite->height) * 4)
+      sprite->rgba().size() != std::size_t(sprite->width) * std::size_t(sprite->height) * 4)
     return white_;
   Entry& entry = entries_[sprite.get()];
   if (entry.texture && !entry.sprite.expired()) return entry.texture;

@@ -80,7 +80,7 @@ std::optional<UiAtlas::Region> UiAtlas::insert(int width, int height, const std:
 std::optional<UiAtlas::Region> UiAtlas::sprite(const std::shared_ptr<const Sprite>& sprite) {
   if (!sprite || sprite->width <= 0 || sprite->height <= 0 || sprite->width > kLargestSprite ||
       sprite->height > kLargestSprite ||
-      sprite->pixels.size() != std::size_t(sprite->width) * std::size_t(sprite->height) * 4)
+      sprite->rgba().size() != std::size_t(sprite->width) * std::size_t(sprite->height) * 4)
     return std::nullopt;
   if (auto found = sprites_.find(sprite.get()); found != sprites_.end() && !found->second.sprite.expired())
     return found->second.region;
