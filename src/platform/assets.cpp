@@ -20,4 +20,10 @@ const std::vector<std::uint8_t>& Sprite::rgba() const {
   return pixels;
 }
 
+void Sprite::releaseDecoded() const {
+  if (file.empty()) return;
+  pixels.clear();
+  pixels.shrink_to_fit();
+}
+
 }  // namespace fb

@@ -21,6 +21,8 @@ struct Sprite {
   /// The pixels, decoded from `file` on the first call; empty (with `problem` saying why) when the
   /// file no longer decodes to the size its header gave.
   const std::vector<std::uint8_t>& rgba() const;
+  /// Frees pixels decoded from `file`, once a renderer holds them; the next rgba() decodes again.
+  void releaseDecoded() const;
 };
 
 }  // namespace fb

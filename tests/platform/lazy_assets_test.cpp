@@ -45,6 +45,18 @@ TEST_F(LazyAssetsTest, ASpriteHasItsSizeAtLoadAndItsPixelsOnFirstUse) {
   EXPECT_EQ(sprite->rgba()[3], 255);
 }
 
+// Freeing a sprite made in memory would lose its pixels for good: only decoded ones are freed.
+TEST_F(LazyAssetsTest, ReleasedPixelsDecodeAgainAndPixelsMadeInMemoryStay) {
+  std::shared_ptr<const Sprite> fromFile = loadSprite(copyOf("sprites/white.png"), "white");
+  Sprite made{"made", 1, 1, {1, 2, 3, 4}};
+  const std::vector<std::uint8_t> decoded = fromFile->rgba();
+  fromFile->releaseDecoded();
+  made.releaseDecoded();
+  EXPECT_THAT(fromFile->pixels, IsEmpty());
+  EXPECT_EQ(fromFile->rgba(), decoded);
+  EXPECT_EQ(made.rgba(), (std::vector<std::uint8_t>{1, 2, 3, 4}));
+}
+
 // A file damaged between load and first use must give no pixels and a reason, never a crash.
 TEST_F(LazyAssetsTest, FilesDamagedAfterLoadingAreNamedWhenFirstUsed) {
   std::string png = copyOf("sprites/white.png");

@@ -41,7 +41,7 @@ class UiAtlas {
  private:
   struct Entry {
     std::weak_ptr<const Sprite> sprite;
-    Region region;
+    std::optional<Region> region;  // nullopt: it did not fit, and is not tried again until a reset
   };
   void reset();
   std::optional<Region> insert(int width, int height, const std::vector<std::uint8_t>& rgba, bool extendEdges);
