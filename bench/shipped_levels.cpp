@@ -8,6 +8,7 @@
 #include "level_play/game_manager.hpp"
 #include "level_play/levels_manager.hpp"
 #include "platform/headless/input_script.hpp"
+#include "platform/headless/recording_links.hpp"
 #include "platform/headless/scripted_ads.hpp"
 #include "platform/headless/silent_audio.hpp"
 #include "platform/scene.hpp"
@@ -17,11 +18,6 @@
 namespace fb::bench {
 
 namespace {
-
-class QuietLog final : public LogSink {
- public:
-  void write(const std::string&) override {}
-};
 
 std::vector<ScriptStep> solutionSteps(const std::string& name, std::string& error) {
   const std::string path = FIXBENCH_SOURCE_DIR "/tests/solutions/" + name + ".script";
@@ -40,7 +36,7 @@ std::unique_ptr<Engine> makeGameEngine(Vec2 screen) {
   backends.store = makeMemoryStore([](const std::string&) {});
   backends.audio = std::make_unique<SilentAudioDevice>();
   backends.ads = std::make_unique<ScriptedAdsSdk>();
-  backends.log = std::make_unique<QuietLog>();
+  backends.log = std::make_unique<DiscardLogSink>();
   EngineConfig config;
   config.contentDir = FIXBENCH_SOURCE_DIR "/content";
   config.settings = loadGameSettings(config.contentDir + "/settings.json");

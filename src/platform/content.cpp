@@ -33,6 +33,9 @@ namespace {
 //                 "children": [object, ...]}
 // References are strings: "Root/Child" from the file's top-level objects, "./Child" from the
 // object being read ("." is the object itself), "#id" an object's "id"; "" or null is empty.
+// A template's reference that names no object of its own is read in the file instancing it
+// (a level template names the scene's player and HUD buttons so); a copy made on its own
+// (the template's check, World::instantiate) leaves it empty.
 
 // Objects are built, destroyed and searched recursively: a deeper tree is refused before it is built.
 constexpr int kMaxObjectDepth = 64;
@@ -42,24 +45,32 @@ const std::set<std::string, std::less<>> kObjectKeys = {"name", "id", "tag", "ac
 
 class Builder final : public LoadContext {
  public:
-  Builder(Content& content, Engine& engine, const SceneDocument& doc) : content_(content), engine_(engine), doc_(doc) {}
+  enum class Kind { Scene, Template };
+  Builder(Content& content, Engine& engine, const SceneDocument& doc, Kind kind, Builder* outer = nullptr)
+      : content_(content), engine_(engine), doc_(doc), kind_(kind), outer_(outer) {}
 
   std::vector<std::unique_ptr<GameObject>> buildAll(const DataNode& list) {
     std::vector<std::unique_ptr<GameObject>> roots;
     if (list.kind() != DataNode::Kind::Array) fail("a list of objects under \"objects\"", list);
     for (std::size_t i = 0; i < list.size(); ++i) roots.push_back(build(list.at(i), nullptr));
-    for (auto& root : roots) roots_.push_back(root.get());
+    for (auto& root : roots) {
+      roots_.push_back(root.get());
+      rootNames_.emplace_back(root->name(), root.get());
+    }
     requireDistinctNames(roots_, "top-level objects");
     applyPending();
     return roots;
   }
 
   std::unique_ptr<GameObject> buildOne(const DataNode& node) {
-    auto root = build(node, nullptr);
-    roots_.push_back(root.get());
+    auto root = buildRoot(node);
     applyPending();
     return root;
   }
+
+  /// The file's top node. Each builder reads the file into an arena of its own: templates are
+  /// read by nested builds (their first check among them) while an outer build still holds nodes.
+  const DataNode& root() { return doc_.document.root(arena_); }
 
   // LoadContext
   GameObject* object(const DataNode& ref) override {
@@ -68,8 +79,9 @@ class Builder final : public LoadContext {
     std::string text = ref.string();
     if (text.empty()) return nullptr;
     GameObject* found = resolve(text);
-    if (!found) error("the reference \"" + text + "\" names no object in " + doc_.path);
-    return found;
+    if (found || leavesOuterReferenceEmpty(text)) return found;
+    if (outer_) error("the reference \"" + text + "\" names no object in " + doc_.path + " or in " + outer_->doc_.path);
+    error("the reference \"" + text + "\" names no object in " + doc_.path);
   }
 
   Component* component(const DataNode& ref, const TypeInfo& type) override {
@@ -161,19 +173,54 @@ class Builder final : public LoadContext {
     }
   }
 
+  static bool isRelative(const std::string& text) { return text == "." || text.rfind("./", 0) == 0; }
+
   GameObject* resolve(const std::string& text) {
-    if (text[0] == '#') {
-      auto it = ids_.find(text.substr(1));
-      return it == ids_.end() ? nullptr : it->second;
-    }
     if (text == ".") return currentObject_;
     if (text.rfind("./", 0) == 0) return currentObject_ ? currentObject_->findPath(text.substr(2)) : nullptr;
-    auto slash = text.find('/');
-    std::string rootName = text.substr(0, slash);
-    for (GameObject* root : roots_)
-      if (root->name() == rootName)
-        return slash == std::string::npos ? root : root->findPath(text.substr(slash + 1));
-    return nullptr;
+    GameObject* found = resolveInFile(text);
+    return found || !outer_ ? found : outer_->resolveInFile(text, true);
+  }
+
+  /// An "#id" or "Root/Child" reference, in this file (and, with `outward`, in the files instancing it).
+  GameObject* resolveInFile(const std::string& text, bool outward = false) {
+    GameObject* found = nullptr;
+    if (text[0] == '#') {
+      auto it = ids_.find(text.substr(1));
+      if (it != ids_.end()) found = it->second;
+    } else {
+      auto slash = text.find('/');
+      std::string rootName = text.substr(0, slash);
+      for (auto& [name, root] : rootNames_)
+        if (name == rootName) found = slash == std::string::npos ? root : root->findPath(text.substr(slash + 1));
+    }
+    return found || !outward || !outer_ ? found : outer_->resolveInFile(text, true);
+  }
+
+  /// A template copied on its own cannot see the file that will instance it.
+  bool leavesOuterReferenceEmpty(const std::string& text) const {
+    const Builder* outermost = this;
+    while (outermost->outer_) outermost = outermost->outer_;
+    if (outermost->kind_ != Kind::Template || isRelative(text)) return false;
+    if (text[0] == '#') return true;
+    const auto& roots = outermost->rootNames_;
+    return !roots.empty() && roots.front().first != text.substr(0, text.find('/'));
+  }
+
+  /// A template instance among this file's objects: built now, its fields read with this file's
+  /// (so its outward references find objects this file has not built yet).
+  std::unique_ptr<GameObject> buildInstance(const ObjectTemplate& source) {
+    auto inner = std::make_unique<Builder>(content_, engine_, source.document(), Kind::Template, this);
+    std::unique_ptr<GameObject> copy = inner->buildRoot(*inner->root().member("object"));
+    instances_.push_back(std::move(inner));
+    return copy;
+  }
+
+  std::unique_ptr<GameObject> buildRoot(const DataNode& node) {
+    auto root = build(node, nullptr);
+    roots_.push_back(root.get());
+    rootNames_.emplace_back(root->name(), root.get());
+    return root;
   }
 
   /// Builds the object (under `parent` when given, so paths in messages are whole).
@@ -199,7 +246,7 @@ class Builder final : public LoadContext {
       FieldScope scope(*this, "template");
       std::shared_ptr<const ObjectTemplate> source = objectTemplate(*templateName);
       if (!source) error("\"template\" needs a template name");
-      return content_.buildTemplate(*source);
+      return buildInstance(*source);
     }
     return std::make_unique<GameObject>(engine_, "GameObject");
   }
@@ -287,7 +334,9 @@ class Builder final : public LoadContext {
     }
   }
 
+  /// Instances first, so an instance's own entries (overrides) are read after its template's.
   void applyPending() {
+    for (auto& instance : instances_) instance->applyPending();
     for (const Pending& p : pending_) {
       currentObject_ = p.object;
       currentComponent_ = p.component->type().name;
@@ -322,7 +371,13 @@ class Builder final : public LoadContext {
   Content& content_;
   Engine& engine_;
   const SceneDocument& doc_;
+  JsonDocument::Arena arena_;
+  Kind kind_;
+  Builder* outer_;
+  std::vector<std::unique_ptr<Builder>> instances_;
   std::vector<GameObject*> roots_;
+  // The names its references use: an instance renames a template's root only after it is built.
+  std::vector<std::pair<std::string, GameObject*>> rootNames_;
   std::map<std::string, GameObject*> ids_;
   std::vector<Pending> pending_;
   GameObject* currentObject_ = nullptr;
@@ -363,24 +418,18 @@ std::vector<std::unique_ptr<GameObject>> Content::buildScene(const std::string& 
   requirePlainName("scene", name);
   if (!std::filesystem::exists(path)) throw ContentError(path + ": no such scene file");
   auto doc = document(path);
-  const DataNode& root = doc->document.root();
+  Builder builder(*this, engine_, *doc, Builder::Kind::Scene);
+  const DataNode& root = builder.root();
   for (const std::string& key : root.memberNames())
     if (key != "objects") throw ContentError(path + ": unknown top-level key '" + key + "' (a scene has \"objects\")");
   const DataNode* objects = root.member("objects");
   if (!objects) throw ContentError(path + ": a scene needs \"objects\"");
-  Builder builder(*this, engine_, *doc);
-  auto roots = builder.buildAll(*objects);
-  doc->document.releaseNodes();
-  return roots;
+  return builder.buildAll(*objects);
 }
 
 std::unique_ptr<GameObject> Content::buildTemplate(const ObjectTemplate& source) {
-  const SceneDocument& doc = source.document();
-  const DataNode* object = doc.document.root().member("object");
-  Builder builder(*this, engine_, doc);
-  std::unique_ptr<GameObject> copy = builder.buildOne(*object);
-  doc.document.releaseNodes();  // each copy reads the document anew; keep its node arena small
-  return copy;
+  Builder builder(*this, engine_, source.document(), Builder::Kind::Template);
+  return builder.buildOne(*builder.root().member("object"));
 }
 
 std::shared_ptr<const ObjectTemplate> Content::objectTemplate(const std::string& name) {
@@ -392,7 +441,8 @@ std::shared_ptr<const ObjectTemplate> Content::objectTemplate(const std::string&
   requirePlainName("template", name);
   if (!std::filesystem::exists(path)) throw ContentError(path + ": no such template file");
   auto doc = document(path);
-  const DataNode& root = doc->document.root();
+  JsonDocument::Arena arena;
+  const DataNode& root = doc->document.root(arena);
   for (const std::string& key : root.memberNames())
     if (key != "object") throw ContentError(path + ": unknown top-level key '" + key + "' (a template has \"object\")");
   if (!root.member("object")) throw ContentError(path + ": a template needs \"object\"");

@@ -32,10 +32,11 @@ class JsonNode final : public DataNode {
 class JsonDocument {
  public:
   explicit JsonDocument(nlohmann::json j) : json_(std::move(j)) {}
-  const DataNode& root() const { return arena_.emplace_back(json_, arena_); }
+  using Arena = std::deque<JsonNode>;
+  const DataNode& root() const { return root(arena_); }
+  /// A root whose nodes live in `arena`, for a reader that keeps them while others read the document.
+  const DataNode& root(Arena& arena) const { return arena.emplace_back(json_, arena); }
   const nlohmann::json& json() const { return json_; }
-  /// Frees nodes handed out so far (they must no longer be used).
-  void releaseNodes() const { arena_.clear(); }
 
  private:
   nlohmann::json json_;

@@ -17,6 +17,7 @@
 #include "platform/engine.hpp"
 #include "platform/headless/input_script.hpp"
 #include "platform/headless/script_player.hpp"
+#include "platform/headless/recording_links.hpp"
 #include "platform/headless/scripted_ads.hpp"
 #include "platform/headless/silent_audio.hpp"
 #include "platform/scene.hpp"
@@ -37,11 +38,6 @@ struct PlayThrough {
   Device device;
 };
 
-class QuietLog final : public LogSink {
- public:
-  void write(const std::string&) override {}
-};
-
 class DesktopPlayThroughTest : public ::testing::TestWithParam<PlayThrough> {
  protected:
   void SetUp() override {
@@ -59,7 +55,7 @@ class DesktopPlayThroughTest : public ::testing::TestWithParam<PlayThrough> {
     backends.store = makeMemoryStore([](const std::string&) {});
     backends.audio = std::make_unique<SilentAudioDevice>();
     backends.ads = std::make_unique<ScriptedAdsSdk>();
-    backends.log = std::make_unique<QuietLog>();
+    backends.log = std::make_unique<DiscardLogSink>();
     EngineConfig config;
     config.contentDir = test::EngineTest::fixturesDir() + "/../../content";
     config.settings = loadGameSettings(config.contentDir + "/settings.json");

@@ -17,6 +17,7 @@
 #include "platform/desktop/input_recorder.hpp"
 #include "platform/engine.hpp"
 #include "platform/headless/script_player.hpp"
+#include "platform/headless/recording_links.hpp"
 #include "platform/headless/scripted_ads.hpp"
 #include "platform/headless/silent_audio.hpp"
 #include "platform/headless/startup.hpp"
@@ -25,11 +26,6 @@
 
 namespace fb {
 namespace {
-
-class QuietLog final : public LogSink {
- public:
-  void write(const std::string&) override {}
-};
 
 std::string contentDir() { return test::EngineTest::fixturesDir() + "/../../content"; }
 
@@ -62,7 +58,7 @@ class RecordTest : public ::testing::Test {
     FrontEnd frontEnd;
     frontEnd.devices.audio = std::make_unique<SilentAudioDevice>();
     frontEnd.devices.ads = std::make_unique<ScriptedAdsSdk>();
-    frontEnd.devices.log = std::make_unique<QuietLog>();
+    frontEnd.devices.log = std::make_unique<DiscardLogSink>();
     frontEnd.config.screenSize = window_->drawableSize();
     frontEnd.config.trace = &trace_;
     frontEnd.log = [](const std::string&) {};

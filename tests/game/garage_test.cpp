@@ -152,6 +152,7 @@ TEST_F(GarageTest, ABoughtAndSelectedVehicleIsStillOwnedAndShownInTheNextRun) {
   press("Canvas/Garage/Select");
   EXPECT_TRUE(active("Canvas/Garage/InUse"));
 
+  engine().store().flush();  // the run quits, as a game does before the next one starts
   openGarage(file.open());
   expectShowing(1);
   expectLocked(false);

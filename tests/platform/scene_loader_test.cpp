@@ -173,6 +173,44 @@ std::string writeContent(const std::string& name, const std::vector<std::pair<st
   return dir.string();
 }
 
+// A level template names the scene's player and HUD buttons: those references are read in the
+// scene, each copy's own references stay inside it, and an instance's override comes last.
+TEST_F(SceneLoaderTest, ATemplatesOutwardReferencesAreReadInTheFileInstancingIt) {
+  const char* level = R"({"object": {"name": "Level", "components": [{"type": "LoaderProbe",
+      "target": "Hud/Button", "byId": "#player", "peer": "Level/Part", "label": "template"}],
+      "children": [{"name": "Part"}]}})";
+  const char* scene = R"({"objects": [
+      {"name": "Levels", "children": [
+        {"name": "One", "template": "Level"},
+        {"name": "Two", "template": "Level", "components": [{"type": "LoaderProbe", "label": "override"}]}]},
+      {"name": "Hud", "children": [{"name": "Button"}]},
+      {"name": "Player", "id": "player"}]})";
+  restart(writeContent("Outward", {{"templates/Level.json", level}, {"scenes/Game.json", scene}}));
+  ASSERT_EQ(engine().scenes().loadSceneNow("Game"), "");
+  for (const char* name : {"Levels/One", "Levels/Two"}) {
+    auto* probe = world().find(name)->getComponent<LoaderProbe>();
+    EXPECT_EQ(probe->target.get(), world().find("Hud/Button")) << name;
+    EXPECT_EQ(probe->byId.get(), world().find("Player")) << name;
+    EXPECT_EQ(probe->peer.get(), world().find(name)->findChild("Part")) << name;
+  }
+  EXPECT_EQ(world().find("Levels/Two")->getComponent<LoaderProbe>()->label, "override");
+  auto alone = engine().content().objectTemplate("Level");
+  GameObject* copy = world().instantiate(*alone);
+  EXPECT_FALSE(copy->getComponent<LoaderProbe>()->target) << "a copy on its own has no scene to read";
+  EXPECT_EQ(copy->getComponent<LoaderProbe>()->peer.get(), copy->findChild("Part"));
+}
+
+TEST_F(SceneLoaderTest, AnOutwardReferenceNoFileHoldsNamesTheTemplateAndTheScene) {
+  restart(writeContent("OutwardMissing",
+                       {{"templates/Level.json", R"({"object": {"name": "Level", "components": [
+                            {"type": "LoaderProbe", "target": "Hud/Missing"}]}})"},
+                        {"scenes/Game.json", R"({"objects": [{"template": "Level"}, {"name": "Hud"}]})"}}));
+  std::string error = engine().scenes().loadSceneNow("Game");
+  for (const char* m : {"templates/Level.json: object 'Level', component 'LoaderProbe', field 'target'",
+                        "\"Hud/Missing\" names no object", "scenes/Game.json"})
+    EXPECT_NE(error.find(m), std::string::npos) << "missing '" << m << "' in: " << error;
+}
+
 struct BadNumberCase {
   const char* name;
   const char* members;  // of a LoaderProbe on the object "A"
