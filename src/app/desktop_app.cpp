@@ -1,4 +1,5 @@
 #include "app/desktop_app.hpp"
+#include "app/window_entry.hpp"
 
 #include <fmt/format.h>
 
@@ -193,9 +194,10 @@ class DesktopGame {
   long frames_ = 0;
   double adsClock_ = 0;
 };
-}  // namespace
 
-int runDesktop(const CommandLine& options) {
+// Named apart from runDesktop, which the binary defines and exports: a call from here to that
+// name would land back in the binary.
+int runWindowGame(const CommandLine& options) {
   std::string error;
   std::optional<fb::StartupPlan> plan = fb::planStartup(options.run, fb::ProgressOwner::Player, error);
   if (!plan) return fb::reportFailure(error);
@@ -212,4 +214,7 @@ int runDesktop(const CommandLine& options) {
   return game.run(*plan);
 }
 
+}  // namespace
 }  // namespace app
+
+extern "C" int fixbench_run_window(const app::CommandLine& options) { return app::runWindowGame(options); }

@@ -7,15 +7,25 @@
 
 namespace fb {
 
-/// Decoded sound: interleaved 16-bit samples.
+/// Sound as interleaved 16-bit samples. One from a WAV file has its format and length read from
+/// the file's header when it loads; its samples are read when an audio device first plays it, so a
+/// run on the silent device decodes no sound.
 struct AudioClip {
   std::string name;  // as authored ("button" for content/sounds/button.wav)
   int sampleRate = 44100;
   int channels = 1;
-  std::vector<std::int16_t> samples;
-  double seconds() const {
-    return samples.empty() ? 0 : double(samples.size()) / double(channels) / double(sampleRate);
-  }
+  mutable std::vector<std::int16_t> samples;  // given for a clip made in memory, else filled by pcm()
+  struct FileData {
+    std::string file;  // "" for a clip made in memory
+    std::size_t offset = 0, bytes = 0;
+    int bitsPerSample = 16;
+  } source;
+  mutable std::string problem;  // why the file's samples could not be read, once pcm() has tried
+
+  double seconds() const;
+  /// The samples, read from the file on the first call (on the thread that plays the clip, before
+  /// any mixer sees it); empty, with `problem` saying why, when the file no longer holds them.
+  const std::vector<std::int16_t>& pcm() const;
 };
 
 using VoiceId = std::uint64_t;

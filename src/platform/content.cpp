@@ -524,14 +524,13 @@ std::vector<std::string> Content::checkAll(const SceneVisitor& visit) {
 
 std::shared_ptr<const Sprite> loadSprite(const std::string& path, const std::string& name) {
   int w = 0, h = 0, channels = 0;
-  stbi_uc* pixels = stbi_load(path.c_str(), &w, &h, &channels, 4);
-  if (!pixels) throw ContentError(path + ": cannot load the image (" + stbi_failure_reason() + ")");
+  if (!stbi_info(path.c_str(), &w, &h, &channels))
+    throw ContentError(path + ": cannot load the image (" + stbi_failure_reason() + ")");
   auto sprite = std::make_shared<Sprite>();
   sprite->name = name;
   sprite->width = w;
   sprite->height = h;
-  sprite->pixels.assign(pixels, pixels + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
-  stbi_image_free(pixels);
+  sprite->file = path;
   return sprite;
 }
 

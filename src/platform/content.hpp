@@ -72,7 +72,8 @@ class Content {
   std::vector<std::string>* missingAssets_ = nullptr;  // while checkAll runs: where a missing asset goes
 };
 
-/// Reads a sprite or clip file, for the loader and the tools. Throws ContentError.
+/// Reads a sprite file's header, for the loader and the tools; its pixels decode on first use.
+/// Throws ContentError.
 std::shared_ptr<const Sprite> loadSprite(const std::string& path, const std::string& name);
 
 }  // namespace fb

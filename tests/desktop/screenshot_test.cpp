@@ -16,7 +16,7 @@ struct Pixel {
 
 Pixel at(const fb::Sprite& image, int x, int yFromTop) {
   std::size_t i = (static_cast<std::size_t>(yFromTop) * static_cast<std::size_t>(image.width) + x) * 4;
-  return {image.pixels[i], image.pixels[i + 1], image.pixels[i + 2]};
+  return {image.rgba()[i], image.rgba()[i + 1], image.rgba()[i + 2]};
 }
 
 TEST(DesktopScreenshot, ShowsTheCubeTheButtonAndTheTitle) {

@@ -74,8 +74,8 @@ TEST_F(WavFileTest, ReadsA16BitStereoFileSampleForSample) {
   ASSERT_TRUE(clip) << error;
   EXPECT_EQ(clip->sampleRate, 22050);
   EXPECT_EQ(clip->channels, 2);
-  EXPECT_THAT(clip->samples, ElementsAre(0, -1, 32767, -32768, 1234, -4321));
   EXPECT_DOUBLE_EQ(clip->seconds(), 3.0 / 22050);
+  EXPECT_THAT(clip->pcm(), ElementsAre(0, -1, 32767, -32768, 1234, -4321));
 }
 
 TEST_F(WavFileTest, AMissingFileIsNamedInTheError) {

@@ -9,11 +9,13 @@
 
 namespace fb::test {
 
-RunResult runGame(const std::string& args) {
+RunResult runGame(const std::string& args) { return runCommand(std::string(FIXBENCH_BINARY) + " " + args); }
+
+RunResult runCommand(const std::string& command) {
   // A hung game must fail its test, not stall the whole run.
-  std::string command = "timeout 120 " + std::string(FIXBENCH_BINARY) + " " + args + " 2>&1";
+  const std::string bounded = "timeout 120 " + command + " 2>&1";
   RunResult result;
-  FILE* pipe = popen(command.c_str(), "r");
+  FILE* pipe = popen(bounded.c_str(), "r");
   if (!pipe) return result;
   std::array<char, 4096> buffer;
   while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe)) result.output.append(buffer.data(), n);

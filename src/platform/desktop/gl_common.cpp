@@ -66,15 +66,20 @@ SpriteTextures::~SpriteTextures() {
   glDeleteTextures(1, &white_);
 }
 
+// The cache is asked first: an uploaded sprite's decoded pixels are freed, and asking for them
+// again would decode the file every frame.
 GLuint SpriteTextures::get(const std::shared_ptr<const Sprite>& sprite) {
-  if (!sprite || sprite->width <= 0 || sprite->height <= 0 ||
-      sprite->pixels.size() != std::size_t(sprite->width) * std::size_t(sprite->height) * 4)
+  if (!sprite) return white_;
+  if (auto found = entries_.find(sprite.get()); found != entries_.end() && !found->second.sprite.expired())
+    return found->second.texture;
+  if (sprite->width <= 0 || sprite->height <= 0 ||
+      sprite->rgba().size() != std::size_t(sprite->width) * std::size_t(sprite->height) * 4)
     return white_;
   Entry& entry = entries_[sprite.get()];
-  if (entry.texture && !entry.sprite.expired()) return entry.texture;
   if (entry.texture) glDeleteTextures(1, &entry.texture);
   entry.sprite = sprite;
   entry.texture = upload(*sprite);
+  sprite->releaseDecoded();
   return entry.texture;
 }
 

@@ -77,19 +77,22 @@ std::optional<UiAtlas::Region> UiAtlas::insert(int width, int height, const std:
                 {float(x0 + kBorder + width) / side, float(y0 + kBorder + height) / side}};
 }
 
+// The cache is asked first: an inserted sprite's decoded pixels are freed, and one that did not
+// fit would otherwise be decoded again every frame until the atlas starts afresh.
 std::optional<UiAtlas::Region> UiAtlas::sprite(const std::shared_ptr<const Sprite>& sprite) {
-  if (!sprite || sprite->width <= 0 || sprite->height <= 0 || sprite->width > kLargestSprite ||
-      sprite->height > kLargestSprite ||
-      sprite->pixels.size() != std::size_t(sprite->width) * std::size_t(sprite->height) * 4)
-    return std::nullopt;
+  if (!sprite) return std::nullopt;
   if (auto found = sprites_.find(sprite.get()); found != sprites_.end() && !found->second.sprite.expired())
     return found->second.region;
+  if (sprite->width <= 0 || sprite->height <= 0 || sprite->width > kLargestSprite || sprite->height > kLargestSprite ||
+      sprite->rgba().size() != std::size_t(sprite->width) * std::size_t(sprite->height) * 4)
+    return std::nullopt;
   const std::size_t row = std::size_t(sprite->width) * 4;
   std::vector<std::uint8_t> flipped(sprite->pixels.size());
   for (int y = 0; y < sprite->height; ++y)
     std::copy_n(&sprite->pixels[row * std::size_t(sprite->height - 1 - y)], row, &flipped[row * std::size_t(y)]);
   std::optional<Region> region = insert(sprite->width, sprite->height, flipped, true);
-  if (region) sprites_[sprite.get()] = Entry{sprite, *region};
+  sprites_[sprite.get()] = Entry{sprite, region};
+  if (region) sprite->releaseDecoded();
   return region;
 }
 

@@ -21,7 +21,9 @@ class UiAtlas {
     Vec2 uvMin, uvMax;
   };
 
-  explicit UiAtlas(int side = 2048);
+  // 1024² holds the shipped screens' sprites and glyphs; a 2048² atlas cost about 28 MB of the
+  // window's peak memory with the software driver. What does not fit draws from its own texture.
+  explicit UiAtlas(int side = 1024);
   ~UiAtlas();
   UiAtlas(const UiAtlas&) = delete;
   UiAtlas& operator=(const UiAtlas&) = delete;
@@ -41,7 +43,7 @@ class UiAtlas {
  private:
   struct Entry {
     std::weak_ptr<const Sprite> sprite;
-    Region region;
+    std::optional<Region> region;  // nullopt: it did not fit, and is not tried again until a reset
   };
   void reset();
   std::optional<Region> insert(int width, int height, const std::vector<std::uint8_t>& rgba, bool extendEdges);

@@ -74,8 +74,8 @@ const SdlAudioDevice::Voice* SdlAudioDevice::find(VoiceId id) const {
 }
 
 VoiceId SdlAudioDevice::play(std::shared_ptr<const AudioClip> clip, const VoiceParams& params) {
-  if (!clip || clip->samples.empty() || clip->channels < 1 || clip->sampleRate < 1 ||
-      clip->samples.size() < std::size_t(clip->channels))
+  if (!clip || clip->pcm().empty() || clip->channels < 1 || clip->sampleRate < 1 ||
+      clip->pcm().size() < std::size_t(clip->channels))
     return 0;
   lock();
   VoiceId id = nextId_++;
