@@ -362,8 +362,13 @@ bool TaskActions::viewArrived() const {
   return true;
 }
 
+// Only frames in a row count: a thing not looked at for a while (a screwdriver while it drives
+// and flies on) may have moved and come back in the meantime.
 bool TaskActions::steady(fb::GameObject& object, fb::Vec2 point) {
-  if (watched_.get() == &object && glm::distance(point, watchedAt_) < kSteadyPixels) {
+  const std::int64_t frame = engine_.time().frameCount();
+  const bool lookedAtLastFrame = watchedFrame_ == frame - 1;
+  watchedFrame_ = frame;
+  if (watched_.get() == &object && lookedAtLastFrame && glm::distance(point, watchedAt_) < kSteadyPixels) {
     ++stillFrames_;
   } else {
     watched_ = &object;

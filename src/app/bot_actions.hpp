@@ -1,6 +1,7 @@
 #pragma once
 // The bot's judgement: what the level's current step asks of a player now, read from the scene
 // as a player who knows the job would see it, and given as input (app/bot_input.hpp).
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,7 @@ class TaskActions {
   double swipedAt_ = -1;
   fb::Ref<fb::GameObject> watched_;  // the thing about to be acted on, and how long it stood still
   fb::Vec2 watchedAt_{0, 0};
+  std::int64_t watchedFrame_ = -1;  // the frame it was last looked at
   int stillFrames_ = 0;
   int turns_ = 0;
 };

@@ -78,6 +78,22 @@ TEST(Bot, WinsTheFirstPcLevelWithThreeStarsThroughInputAloneAndTheSameWayEveryTi
   EXPECT_THAT(trace, testing::Not(HasSubstr("advance refused")));
 }
 
+// A stillness count kept from before the screwdriver's spin let the bot tap it again the frame
+// it was free, before it flew on: two screws were driven by overlapping cycles.
+TEST(Bot, DrivesEachScrewOfTheFirstLaptopLevelWithATapOfItsOwn) {
+  const RunResult run = fb::test::runGame("--headless --bot laptop:1 --trace " + temp("bot_screws.jsonl"));
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::string trace = readFile(temp("bot_screws.jsonl"));
+  std::size_t at = 0;
+  for (int screw = 1; screw <= 4; ++screw) {
+    const std::string needle = R"("screw":)" + std::to_string(screw) + ",";
+    const std::size_t found = trace.find(needle, at);
+    ASSERT_NE(found, std::string::npos) << "screw " << screw << " was not driven on a tap of its own";
+    at = found;
+  }
+  EXPECT_THAT(trace, testing::Not(HasSubstr(R"("screw":5,)")));
+}
+
 TEST(Bot, AnUnwinnableLevelExitsWithOneNamingTheStepItIsStuckOn) {
   const RunResult run = fb::test::runGame("--headless --content " + fb::test::EngineTest::fixturesDir() +
                                           " --scene PL_Win --bot pc:2");
