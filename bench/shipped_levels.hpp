@@ -18,7 +18,7 @@ struct ShippedLevel {
 
 inline constexpr ShippedLevel kShippedLevels[] = {
     {"pc-1", game::LevelType::PC, 0},         {"pc-2", game::LevelType::PC, 1},
-    {"pc-3", game::LevelType::PC, 2},         {"laptop-1", game::LevelType::LAPTOP, 0},
+    {"pc-3", game::LevelType::PC, 2},         {"laptop-4", game::LevelType::LAPTOP, 3},
     {"phone-1", game::LevelType::MOBILE, 0}};
 
 /// The game's engine over a memory store, silent audio, scripted ads and a log that keeps nothing.

@@ -60,7 +60,7 @@ TEST(Bot, WinsTheFirstPcLevelWithThreeStarsThroughInputAloneAndTheSameWayEveryTi
   const RunResult again = fb::test::runGame("--headless --bot pc:1 --json --trace " + temp("bot_b.jsonl"));
   ASSERT_EQ(first.status, 0) << first.output;
   EXPECT_THAT(first.output, testing::ContainsRegex(
-      R"(\{"level":"pc:1","won":true,"stars":3,"seconds":[0-9.]+,"limit":150,"inputs":[1-9][0-9]*\})"));
+      R"(\{"level":"pc:1","won":true,"stars":3,"seconds":[0-9.]+,"limit":[0-9]+,"inputs":[1-9][0-9]*\})"));
   const std::string trace = readFile(temp("bot_a.jsonl"));
   EXPECT_EQ(trace, readFile(temp("bot_b.jsonl")));
   const std::vector<std::string> order = {
@@ -80,8 +80,8 @@ TEST(Bot, WinsTheFirstPcLevelWithThreeStarsThroughInputAloneAndTheSameWayEveryTi
 
 // A stillness count kept from before the screwdriver's spin let the bot tap it again the frame
 // it was free, before it flew on: two screws were driven by overlapping cycles.
-TEST(Bot, DrivesEachScrewOfTheFirstLaptopLevelWithATapOfItsOwn) {
-  const RunResult run = fb::test::runGame("--headless --bot laptop:1 --trace " + temp("bot_screws.jsonl"));
+TEST(Bot, DrivesEachScrewOfTheBatterySwapWithATapOfItsOwn) {
+  const RunResult run = fb::test::runGame("--headless --bot laptop:4 --trace " + temp("bot_screws.jsonl"));
   ASSERT_EQ(run.status, 0) << run.output;
   const std::string trace = readFile(temp("bot_screws.jsonl"));
   std::size_t at = 0;

@@ -9,7 +9,7 @@
 
 namespace {
 
-const std::string kSolution = std::string(FIXBENCH_SOURCE_DIR) + "/tests/solutions/laptop-1.script";
+const std::string kSolution = std::string(FIXBENCH_SOURCE_DIR) + "/tests/solutions/laptop-4.script";
 
 /// The solution with every line holding `cut` left out.
 std::string solutionWithout(const std::string& cut, const std::string& path) {
@@ -30,7 +30,7 @@ TEST(LaptopLevelOne, ThePowerButtonCannotBePressedUntilTheLaptopIsTurnedRound) {
   const std::string dir = ::testing::TempDir();
   const std::string script = solutionWithout("drag 200,500 560,500", dir + "/laptop_no_turn.script");
   const std::string trace = dir + "/laptop_no_turn.jsonl";
-  auto run = fb::test::runGame("--headless --level laptop:1 --data-dir " + dir + "/laptop_no_turn_data --script " +
+  auto run = fb::test::runGame("--headless --level laptop:4 --data-dir " + dir + "/laptop_no_turn_data --script " +
                                script + " --seconds 80 --trace " + trace);
   ASSERT_EQ(run.status, 0) << run.output;
   const std::string t = fb::test::readFile(trace);

@@ -1,7 +1,8 @@
-// Every shipped level is won through the player's input alone, by its solution script in
-// tests/solutions, and tapping everywhere on the screen for the whole level time wins none.
+// The shipped levels' worked examples (tests/solutions) win them through the player's input alone,
+// and tapping everywhere on the screen for a level's whole time wins none.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -24,6 +25,8 @@ struct ShippedLevel {
   std::string flag;
   float levelTime = 0;
 };
+
+void PrintTo(const ShippedLevel& level, std::ostream* out) { *out << level.flag; }
 
 std::string contentDir() { return fb::test::EngineTest::fixturesDir() + "/../../content"; }
 std::string solutionsDir() { return fb::test::EngineTest::fixturesDir() + "/../solutions"; }
@@ -72,28 +75,36 @@ TEST(ShippedLevels, EachSolutionScriptWinsItsLevelFromAFreshStart) {
   EXPECT_GE(played, 5) << "the first level of each mode and PC 2 and 3 have scripts";
 }
 
+class TappingEverywhere : public ::testing::TestWithParam<ShippedLevel> {};
+
 // The levels used to be a row of HUD buttons that any tapping finished.
-TEST(ShippedLevels, TappingEverywhereManyTimesASecondWinsNone) {
+TEST_P(TappingEverywhere, ManyTimesASecondForTheWholeLevelTimeDoesNotWinIt) {
   constexpr int kColumns = 16, kRows = 9;
   constexpr double kTapEvery = 0.05;
-  for (const ShippedLevel& level : shippedLevels()) {
-    SCOPED_TRACE(level.name);
-    const std::string script = ::testing::TempDir() + "/taps-" + level.name + ".script";
-    {
-      std::ofstream out(script);
-      int tap = 0;
-      for (double at = 0.5; at < level.levelTime; at += kTapEvery, ++tap) {
-        const int cell = tap % (kColumns * kRows);
-        const float x = (cell % kColumns + 0.5f) * 1280.0f / kColumns;
-        const float y = (cell / kColumns + 0.5f) * 720.0f / kRows;
-        out << fmt::format("at {:.3f} press {:.1f} {:.1f}\nat {:.3f} release\n", at, x, y, at + 0.02);
-      }
+  const ShippedLevel& level = GetParam();
+  const std::string script = ::testing::TempDir() + "/taps-" + level.name + ".script";
+  {
+    std::ofstream out(script);
+    int tap = 0;
+    for (double at = 0.5; at < level.levelTime; at += kTapEvery, ++tap) {
+      const int cell = tap % (kColumns * kRows);
+      const float x = (cell % kColumns + 0.5f) * 1280.0f / kColumns;
+      const float y = (cell / kColumns + 0.5f) * 720.0f / kRows;
+      out << fmt::format("at {:.3f} press {:.1f} {:.1f}\nat {:.3f} release\n", at, x, y, at + 0.02);
     }
-    const std::string trace = ::testing::TempDir() + "/taps-" + level.name + ".jsonl";
-    const fb::test::RunResult run = play(level, script, trace, level.levelTime + 5);
-    ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_FALSE(won(fb::test::readFile(trace)));
   }
+  const std::string trace = ::testing::TempDir() + "/taps-" + level.name + ".jsonl";
+  const fb::test::RunResult run = play(level, script, trace, level.levelTime + 5);
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_FALSE(won(fb::test::readFile(trace)));
 }
+
+// One case a level, so the runs spread over the test runner's jobs.
+INSTANTIATE_TEST_SUITE_P(ShippedLevels, TappingEverywhere, ::testing::ValuesIn(shippedLevels()),
+                         [](const auto& info) {
+                           std::string name = info.param.name;
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
+                         });
 
 }  // namespace

@@ -46,7 +46,7 @@ TEST(StartLevel, ABadLevelIsRefusedNamingTheFlagAndTheLevelsThereAre) {
     RunResult r = fb::test::runGame(std::string("--headless --seconds 0.1 --level ") + level);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.output.find(std::string("fixbench: --level ") + level +
-                            ": no such level; the levels are pc:1 to pc:10, laptop:1, phone:1"),
+                            ": no such level; the levels are pc:1 to pc:10, laptop:1 to laptop:10, phone:1 to phone:10"),
               std::string::npos)
         << r.output;
   }
