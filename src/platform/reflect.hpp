@@ -382,6 +382,9 @@ class TypeInfo {
   /// The address field readers and writers expect for a component of this type (differs from
   /// the Component* when the class has more than one base).
   void* (*self)(Component*) = nullptr;
+  /// Whether the class (or a base below Component) overrides onUpdate: only those go on the
+  /// world's update list, which is walked every frame.
+  bool updates = true;
   const void* object(const Component* c) const { return self(const_cast<Component*>(c)); }
 
   const FieldInfo* field(std::string_view n) const;
@@ -452,6 +455,7 @@ TypeInfo makeTypeInfo(const char* name) {
   if constexpr (!std::is_abstract_v<C>) info.create = [] { return std::unique_ptr<Component>(new C()); };
   info.isInstance = [](const Component& c) { return dynamic_cast<const C*>(&c) != nullptr; };
   info.self = [](Component* c) -> void* { return static_cast<C*>(c); };
+  info.updates = !std::is_same_v<decltype(&C::onUpdate), void (Component::*)()>;
   TypeBuilder<C> builder(info);
   C::describe(builder);
   return info;

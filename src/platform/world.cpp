@@ -4,6 +4,7 @@
 
 #include "platform/content.hpp"
 #include "platform/engine.hpp"
+#include "platform/reflect.hpp"
 
 namespace fb {
 
@@ -166,6 +167,7 @@ void World::runUpdates() {
 }
 
 void World::addUpdating(Component& c) {
+  if (!c.type().updates) return;
   c.liveIndex_ = static_cast<int>(live_.size());
   live_.push_back(&c);
 }

@@ -79,7 +79,7 @@ class World {
   ObjectTable& objects_;
   std::vector<Ref<Camera>> cameras_;
   std::vector<std::unique_ptr<GameObject>> roots_;
-  std::vector<Component*> live_;  // started, enabled components of active objects: the update list
+  std::vector<Component*> live_;  // started, enabled components of active objects that update: the update list
   std::vector<Ref<Component>> startQueue_;
   std::vector<Ref<GameObject>> destroyQueue_;
   bool liveDirty_ = false;

@@ -1,6 +1,7 @@
 // Object tree, activation hooks, routines and handles on the virtual clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -54,6 +55,14 @@ class DestroyProbe : public Component {
   }
 };
 FB_REGISTER_COMPONENT(DestroyProbe)
+
+/// Updates through the onUpdate of the class it derives from.
+class InheritedUpdater : public Recorder {
+  FB_COMPONENT(InheritedUpdater)
+ public:
+  static void describe(TypeBuilder<InheritedUpdater>&) {}
+};
+FB_REGISTER_COMPONENT(InheritedUpdater)
 
 namespace {
 
@@ -248,6 +257,21 @@ TEST_F(WorldTest, RoutinesEndWhenTheirObjectIsDeactivatedOrByHandle) {
   host->startRoutine(waitThen(1, true, log, "after"));
   stepSeconds(1.5);
   EXPECT_EQ(log, std::vector<std::string>{"after"});
+}
+
+// Only components that override onUpdate are on the update list, and one whose onUpdate comes
+// from a base class below Component is among them.
+TEST_F(WorldTest, TheUpdateListHoldsExactlyTheComponentsThatUpdate) {
+  std::vector<std::string> log;
+  Recorder::log = &log;
+  GameObject* object = world().create("A");
+  object->addComponent<RoutineHost>();
+  object->addComponent<InheritedUpdater>()->logUpdates = true;
+  step();
+  step();
+  Recorder::log = nullptr;
+  EXPECT_EQ(world().liveComponentCount(), 1u) << "the host has no onUpdate of its own";
+  EXPECT_EQ(std::count(log.begin(), log.end(), "A.update"), 2);
 }
 
 }  // namespace
