@@ -24,7 +24,7 @@ if command -v taskset >/dev/null && taskset -c "$cpus" true 2>/dev/null; then pi
   --benchmark_filter='^(DesktopFrame/scene_and_ui|DesktopPacing/level|FrameStepWith1000UpdatingObjects|PlainLoopOf1000VirtualCalls|SceneLoad/.*|SceneUnload/.*|TriggerContacts/100|LevelPlay/.*|StoreWrite.*|BM_StoreFileWriteFsync.*|BM_StoreSqliteSetInt.*)$' \
   >"$work/bench.json" 2>"$work/bench.err" || { cat "$work/bench.err" >&2; exit 1; }
 awk '
-  /"name":/ { match($0, /"name": "[^"]*"/); name = substr($0, RSTART + 9, RLENGTH - 10); sub(/\/(real_time|iterations:[0-9]+)$/, "", name); next }
+  /"name":/ { match($0, /"name": "[^"]*"/); name = substr($0, RSTART + 9, RLENGTH - 10); gsub(/\/(real_time|iterations:[0-9]+)/, "", name); next }
   /"time_unit":/ { unit = $2; gsub(/[",]/, "", unit); scale = unit == "ns" ? 1 : unit == "us" ? 1e3 : unit == "ms" ? 1e6 : 1e9;
                    print name, "real_ns", real * scale; next }
   /"real_time":/ { real = $2; sub(/,$/, "", real); next }
@@ -72,15 +72,12 @@ row "trigger contacts, 100 touching (us)" "$(calc %.1f "$(value TriggerContacts/
 
 # --- The store against a raw write + fsync.
 fsync=$(value BM_StoreFileWriteFsync real_ns)
-blocked=$(value StoreWrite frame_blocked_us)
-if [ -n "$blocked" ]; then
-  row "store write: longest frame wait (us)" "$(calc %.1f "$blocked")" "$(calc %.1f "$fsync / 1e3") write+fsync" \
-    "$(calc %.3fx "$blocked * 1e3 / $fsync")" "frame never waits on fsync"
-else
-  commit=$(value BM_StoreSqliteSetInt real_ns)
-  row "store write, on the frame (us)" "$(calc %.1f "$commit / 1e3")" "$(calc %.1f "$fsync / 1e3") write+fsync" \
-    "$(calc %.2fx "$commit / $fsync")" "off the frame (no StoreWrite bench yet)"
-fi
+# Frames of five writes while every fsync stalls 50 ms: on a writer thread against on the caller.
+blocked=$(value StoreWrite/thread:1/stall_ms:50/frames:300 frame_blocked_us)
+inline=$(value StoreWrite/thread:0/stall_ms:50/frames:4 frame_blocked_us)
+row "store write: longest frame wait, fsync stalling (us)" "$(calc %.1f "$blocked")" \
+  "$(calc %.0f "$inline") on the caller; $(calc %.1f "$fsync / 1e3") write+fsync" \
+  "$(calc %.4fx "$blocked / $inline")" "frame never waits on fsync"
 
 # --- Whole levels headless: game seconds over wall seconds, the slowest level.
 # A level's frames counter adds up all its iterations; each frame is 1/60 s of game time.
