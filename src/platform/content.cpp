@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <set>
 #include <utility>
 
@@ -210,8 +211,15 @@ class Builder final : public LoadContext {
   /// A template instance among this file's objects: built now, its fields read with this file's
   /// (so its outward references find objects this file has not built yet).
   std::unique_ptr<GameObject> buildInstance(const ObjectTemplate& source) {
+    for (const Builder* b = this; b; b = b->outer_)
+      if (&b->doc_ == &source.document()) error("template '" + source.name() + "' refers back to itself");
     auto inner = std::make_unique<Builder>(content_, engine_, source.document(), Kind::Template, this);
-    std::unique_ptr<GameObject> copy = inner->buildRoot(*inner->root().member("object"));
+    std::unique_ptr<GameObject> copy;
+    try {
+      copy = inner->buildRoot(*inner->root().member("object"));
+    } catch (const ContentError& e) {
+      error(e.what());  // says where the instance stands, before what is wrong inside it
+    }
     instances_.push_back(std::move(inner));
     return copy;
   }
@@ -244,7 +252,9 @@ class Builder final : public LoadContext {
               "' (keys: name, id, tag, active, position, rotation, scale, template, components, children)");
     if (const DataNode* templateName = node.member("template")) {
       FieldScope scope(*this, "template");
-      std::shared_ptr<const ObjectTemplate> source = objectTemplate(*templateName);
+      std::shared_ptr<const ObjectTemplate> source =
+          asset<ObjectTemplate>(*templateName, "a template name", MayBeMissing::No,
+                                [&](const std::string& n) { return content_.templateToInstance(n); });
       if (!source) error("\"template\" needs a template name");
       return buildInstance(*source);
     }
@@ -405,10 +415,34 @@ void requirePlainName(const char* kind, const std::string& name) {
 Content::Content(Engine& engine, std::string directory) : engine_(engine), directory_(std::move(directory)) {}
 Content::~Content() = default;
 
-std::shared_ptr<const SceneDocument> Content::document(const std::string& path) {
-  if (auto it = documents_.find(path); it != documents_.end()) return it->second;
+namespace {
+/// Parsed files, shared by every engine of the process (the bot and the checker start one a
+/// level): a file is parsed again only when its size or time of change differ. Builders read a
+/// document through arenas of their own, so a shared one is never written.
+std::shared_ptr<const SceneDocument> parsedFile(const std::string& path) {
+  struct Parsed {
+    std::filesystem::file_time_type changed;
+    std::uintmax_t size = 0;
+    std::shared_ptr<const SceneDocument> doc;
+  };
+  static std::mutex mutex;
+  static std::map<std::string, Parsed> parsed;
+  std::error_code error;
+  const auto changed = std::filesystem::last_write_time(path, error);
+  const auto size = std::filesystem::file_size(path, error);
+  std::lock_guard lock(mutex);
+  if (auto it = parsed.find(path); !error && it != parsed.end() && it->second.changed == changed && it->second.size == size)
+    return it->second.doc;
   auto doc = std::make_shared<SceneDocument>(path, parseJson(readTextFile(path), path));
   if (!doc->document.json().is_object()) throw ContentError(path + ": expected a JSON object at the top");
+  if (!error) parsed[path] = {changed, size, doc};
+  return doc;
+}
+}  // namespace
+
+std::shared_ptr<const SceneDocument> Content::document(const std::string& path) {
+  if (auto it = documents_.find(path); it != documents_.end()) return it->second;
+  auto doc = parsedFile(path);
   documents_[path] = doc;
   return doc;
 }
@@ -433,6 +467,21 @@ std::unique_ptr<GameObject> Content::buildTemplate(const ObjectTemplate& source)
 }
 
 std::shared_ptr<const ObjectTemplate> Content::objectTemplate(const std::string& name) {
+  std::shared_ptr<const ObjectTemplate> source = templateToInstance(name);
+  if (checked_.count(name)) return source;
+  templates_[name] = nullptr;  // marks it as being checked, to catch loops
+  try {
+    buildTemplate(*source);  // checks it whole once; the copy is thrown away
+  } catch (...) {
+    templates_.erase(name);
+    throw;
+  }
+  templates_[name] = source;
+  checked_.insert(name);
+  return source;
+}
+
+std::shared_ptr<const ObjectTemplate> Content::templateToInstance(const std::string& name) {
   if (auto it = templates_.find(name); it != templates_.end()) {
     if (!it->second) throw ContentError("template '" + name + "' refers back to itself");
     return it->second;
@@ -446,14 +495,7 @@ std::shared_ptr<const ObjectTemplate> Content::objectTemplate(const std::string&
   for (const std::string& key : root.memberNames())
     if (key != "object") throw ContentError(path + ": unknown top-level key '" + key + "' (a template has \"object\")");
   if (!root.member("object")) throw ContentError(path + ": a template needs \"object\"");
-  templates_[name] = nullptr;  // marks it as being checked, to catch loops
   auto source = std::make_shared<ObjectTemplate>(name, doc);
-  try {
-    buildTemplate(*source);  // checks it whole once; the copy is thrown away
-  } catch (...) {
-    templates_.erase(name);
-    throw;
-  }
   templates_[name] = source;
   return source;
 }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,9 @@ class Content {
 
   /// Throw ContentError naming the file when missing or broken.
   std::shared_ptr<const ObjectTemplate> objectTemplate(const std::string& name);
+  /// The template read for an instance about to be built from it, which checks it as it builds:
+  /// only its top level is checked here (a level template is then built once, not twice).
+  std::shared_ptr<const ObjectTemplate> templateToInstance(const std::string& name);
   std::shared_ptr<const Sprite> sprite(const std::string& name);
   std::shared_ptr<const AudioClip> audioClip(const std::string& name);
 
@@ -67,6 +71,7 @@ class Content {
   std::string directory_;
   std::map<std::string, std::shared_ptr<const SceneDocument>> documents_;
   std::map<std::string, std::shared_ptr<const ObjectTemplate>> templates_;
+  std::set<std::string> checked_;  // templates built whole once on their own
   std::map<std::string, std::shared_ptr<const Sprite>> sprites_;
   std::map<std::string, std::shared_ptr<const AudioClip>> clips_;
   std::vector<std::string>* missingAssets_ = nullptr;  // while checkAll runs: where a missing asset goes
