@@ -18,7 +18,13 @@ for option in "$@"; do
   case "$option" in
     --clang) packages+=(clang-14 libc++-14-dev libc++abi-14-dev) ;;
     --fuzz) packages+=(clang-14 libclang-rt-14-dev) ;;
-    *) echo "setup: unknown option $option (--clang, --fuzz)" >&2; exit 2 ;;
+    --web)
+      packages+=(emscripten chromium)
+      # A node that brings its own npm (not Debian's) conflicts with Debian's npm package.
+      command -v node >/dev/null || packages+=(nodejs)
+      command -v npm >/dev/null || packages+=(npm)
+      web=1 ;;
+    *) echo "setup: unknown option $option (--clang, --fuzz, --web)" >&2; exit 2 ;;
   esac
 done
 
