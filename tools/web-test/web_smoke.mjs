@@ -5,7 +5,8 @@
 //   - landscape (a first start): a tap on the privacy popup's Accept, then on the main menu's
 //     Play, opens the mode select (the trace, written to the console with --trace -, says so);
 //   - portrait (the next start, same profile): the popup does not come back, as the first
-//     session's answer was kept in the browser's storage.
+//     session's answer was kept in the browser's storage; Play opens the mode select, and the
+//     browser's back gesture (history back) returns to the main menu, as the back key does.
 // Prints the load time to the first frame and the frame rate of each session.
 //
 //   node web_smoke.mjs URL PROFILE_DIR
@@ -116,6 +117,9 @@ const runs = [
     if (activated(trace, 'Canvas/Privacy')) fail('the privacy popup came back: the first session\'s answer was lost');
     await tap(page, 'Canvas/Main/Play');
     await waitFor(page, 'the mode select after Play', async () => activated(trace, 'Canvas/ModeSelect'));
+    const mark = trace.length;
+    await page.goBack();
+    await waitFor(page, 'the back gesture to return to the main menu', async () => activated(trace.slice(mark), 'Canvas/Main'));
   }],
 ];
 for (const [name, viewport, play] of runs) {
