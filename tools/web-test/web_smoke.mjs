@@ -6,7 +6,8 @@
 //     Play, opens the mode select (the trace, written to the console with --trace -, says so);
 //   - portrait (the next start, same profile): the popup does not come back, as the first
 //     session's answer was kept in the browser's storage; Play opens the mode select, and the
-//     browser's back gesture (history back) returns to the main menu, as the back key does.
+//     browser's back gesture (history back) returns to the main menu, as the back key does; the
+//     phone turned to landscape, the canvas follows.
 // Prints the load time to the first frame and the frame rate of each session.
 //
 //   node web_smoke.mjs URL PROFILE_DIR
@@ -120,6 +121,13 @@ const runs = [
     const mark = trace.length;
     await page.goBack();
     await waitFor(page, 'the back gesture to return to the main menu', async () => activated(trace.slice(mark), 'Canvas/Main'));
+    // The phone turned: the canvas follows at the device's pixels and frames keep coming.
+    const turned = phone(844, 390, true);
+    await page.setViewport(turned);
+    const frames = await page.evaluate(() => window.fixbenchFrames);
+    await waitFor(page, 'the canvas to follow the turn to landscape', () => page.evaluate((w, h, n) =>
+      document.getElementById('canvas').width === w && document.getElementById('canvas').height === h &&
+      window.fixbenchFrames > n + 5, turned.width * 2, turned.height * 2, frames));
   }],
 ];
 for (const [name, viewport, play] of runs) {
