@@ -13,7 +13,15 @@ work=$(mktemp -d)
 port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 "$root/tools/serve-web.sh" --bind 127.0.0.1 --port "$port" "$folder" >"$work/server.log" 2>&1 &
 server=$!
-trap 'kill "$server" 2>/dev/null; wait "$server" 2>/dev/null; rm -rf "$work"' EXIT
+# The test's status stands: the server's, ended here, does not.
+stop() {
+  local status=$?
+  kill "$server" 2>/dev/null || true
+  wait "$server" 2>/dev/null || true
+  rm -rf "$work"
+  exit "$status"
+}
+trap stop EXIT
 for _ in $(seq 50); do
   curl -fs -o /dev/null "http://127.0.0.1:$port/index.html" && break
   kill -0 "$server" 2>/dev/null || { cat "$work/server.log"; exit 1; }
