@@ -2,6 +2,7 @@
 # Installs everything the build, the tests and the game need, from Debian packages.
 # Safe to run again: it only installs what is missing.
 set -euo pipefail
+cd "$(dirname "$0")/.."
 
 packages=(
   build-essential cmake ninja-build pkg-config
@@ -13,12 +14,19 @@ packages=(
 
 # --clang adds the web build's compiler and standard library (clang 14, libc++ 14), to check that
 # the engine and the game still build with them. --fuzz adds clang 14 with its runtimes: libFuzzer
-# and the sanitizers (only recommended by clang-14, so not installed with it here).
+# and the sanitizers (only recommended by clang-14, so not installed with it here). --web adds
+# Emscripten, Chromium and node for the web build and its browser test.
 for option in "$@"; do
   case "$option" in
     --clang) packages+=(clang-14 libc++-14-dev libc++abi-14-dev) ;;
     --fuzz) packages+=(clang-14 libclang-rt-14-dev) ;;
-    *) echo "setup: unknown option $option (--clang, --fuzz)" >&2; exit 2 ;;
+    --web)
+      packages+=(emscripten chromium)
+      # A node that brings its own npm (not Debian's) conflicts with Debian's npm package.
+      command -v node >/dev/null || packages+=(nodejs)
+      command -v npm >/dev/null || packages+=(npm)
+      web=1 ;;
+    *) echo "setup: unknown option $option (--clang, --fuzz, --web)" >&2; exit 2 ;;
   esac
 done
 
@@ -33,4 +41,11 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "setup: installing ${missing[*]}"
   "${sudo_cmd[@]}" apt-get update -qq
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The web build's browser test drives Chromium through puppeteer-core, at the version its lockfile
+# names (it downloads no browser: the test uses Debian's).
+if [ -n "${web:-}" ] && [ ! -d tools/web-test/node_modules/puppeteer-core ]; then
+  echo "setup: installing puppeteer-core for the web build's browser test"
+  (cd tools/web-test && npm ci --no-audit --no-fund --loglevel=error)
 fi

@@ -10,7 +10,7 @@
 #include <malloc.h>
 #endif
 
-#include "platform/desktop/gl_renderer.hpp"
+#include "platform/gl/gl_renderer.hpp"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"

@@ -1,4 +1,4 @@
-#include "platform/desktop/gl_ui_atlas.hpp"
+#include "platform/gl/gl_ui_atlas.hpp"
 
 #include <algorithm>
 

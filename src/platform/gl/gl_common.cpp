@@ -1,4 +1,4 @@
-#include "platform/desktop/gl_common.hpp"
+#include "platform/gl/gl_common.hpp"
 
 #include <algorithm>
 #include <vector>
@@ -9,7 +9,8 @@ namespace {
 
 GLuint compile(GLenum stage, const char* source, const char* name, std::string& error) {
   GLuint shader = glCreateShader(stage);
-  glShaderSource(shader, 1, &source, nullptr);
+  const char* parts[] = {kShaderHeader, source};
+  glShaderSource(shader, 2, parts, nullptr);
   glCompileShader(shader);
   GLint ok = 0;
   glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/font.hpp"
-#include "platform/desktop/gl_common.hpp"
+#include "platform/gl/gl_common.hpp"
 
 struct stbrp_context;
 struct stbrp_node;

@@ -1,4 +1,4 @@
-#include "platform/desktop/gl_ui_pass.hpp"
+#include "platform/gl/gl_ui_pass.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@ namespace fb::gl {
 
 namespace {
 
-const char* kUiVertex = R"(#version 330 core
+const char* kUiVertex = R"(
 layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
@@ -21,14 +21,14 @@ void main() {
 }
 )";
 
-const char* kPlainFragment = R"(#version 330 core
+const char* kPlainFragment = R"(
 flat in vec4 vColor;
 out vec4 fragColor;
 void main() { fragColor = vColor; }
 )";
 
-// Glyph textures of their own are swizzled to (1, 1, 1, coverage), so they share this program.
-const char* kTexturedFragment = R"(#version 330 core
+// Glyph textures of their own hold (1, 1, 1, coverage), so they share this program.
+const char* kTexturedFragment = R"(
 in vec2 vUv;
 flat in vec4 vColor;
 uniform sampler2D uTexture;
@@ -227,10 +227,11 @@ GLuint UiPass::glyphTexture(const FontAtlas& atlas) {
   glGenTextures(1, &texture);
   glBindTexture(GL_TEXTURE_2D, texture);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlas.width(), atlas.height(), 0, GL_RED, GL_UNSIGNED_BYTE,
-               atlas.coverage().data());
-  const GLint coverageAsAlpha[] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
-  glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, coverageAsAlpha);
+  // White with the coverage as alpha, written out: WebGL has no texture swizzle to make it of a
+  // one-channel texture.
+  std::vector<std::uint8_t> rgba(atlas.coverage().size() * 4, 255);
+  for (std::size_t i = 0; i < atlas.coverage().size(); ++i) rgba[i * 4 + 3] = atlas.coverage()[i];
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, atlas.width(), atlas.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
   glyphTextures_[&atlas] = texture;
   return texture;

@@ -1,6 +1,12 @@
 #pragma once
-// Pieces the desktop renderer's passes share: shader programs and sprite textures.
+// Pieces the renderer's passes share: shader programs and sprite textures. The renderer draws
+// with OpenGL 3.3 core on the desktop and OpenGL ES 3.0 (WebGL 2) in a browser: the subset both
+// have, so the passes are the same code, and only the shaders' first lines differ.
+#ifdef __EMSCRIPTEN__
+#include <GLES3/gl3.h>
+#else
 #include <epoxy/gl.h>
+#endif
 
 #include <memory>
 #include <string>
@@ -11,7 +17,15 @@
 
 namespace fb::gl {
 
-/// Compiles and links a program; 0 with `error` holding the driver's log on failure.
+/// What every shader source starts with: its language version and, for ES, the precision.
+#ifdef __EMSCRIPTEN__
+inline constexpr const char* kShaderHeader = "#version 300 es\nprecision highp float;\nprecision highp sampler2D;\n";
+#else
+inline constexpr const char* kShaderHeader = "#version 330 core\n";
+#endif
+
+/// Compiles and links a program from sources without a version line (kShaderHeader goes before
+/// each); 0 with `error` holding the driver's log on failure.
 GLuint buildProgram(const char* name, const char* vertexSource, const char* fragmentSource, std::string& error);
 
 /// An owned GL program name.

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/font.hpp"
-#include "platform/desktop/gl_common.hpp"
-#include "platform/desktop/gl_ui_atlas.hpp"
+#include "platform/gl/gl_common.hpp"
+#include "platform/gl/gl_ui_atlas.hpp"
 #include "platform/render_frame.hpp"
 
 namespace fb::gl {

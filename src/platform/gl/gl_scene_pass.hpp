@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/desktop/gl_common.hpp"
-#include "platform/desktop/primitive_meshes.hpp"
+#include "platform/gl/gl_common.hpp"
+#include "platform/gl/primitive_meshes.hpp"
 #include "platform/render_frame.hpp"
 
 namespace fb::gl {
@@ -46,7 +46,6 @@ class ScenePass {
     std::size_t band = 0;
   };
   struct MeshRange {
-    GLint baseVertex = 0;
     GLsizei firstIndex = 0, indexCount = 0;
   };
 

@@ -1,11 +1,11 @@
-#include "platform/desktop/gl_scene_pass.hpp"
+#include "platform/gl/gl_scene_pass.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <tuple>
 
-#include "platform/desktop/primitive_meshes.hpp"
+#include "platform/gl/primitive_meshes.hpp"
 
 namespace fb::gl {
 
@@ -14,7 +14,7 @@ namespace {
 // Lambert lighting: colour = albedo × (ambient + light × diffuse). Only the diffuse factor varies
 // across a triangle, so it is the one value interpolated; a software rasteriser pays for every
 // interpolated component on every pixel.
-const char* kMeshVertex = R"(#version 330 core
+const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -56,7 +56,7 @@ void main() {
 }
 )";
 
-const char* kParticleVertex = R"(#version 330 core
+const char* kParticleVertex = R"(
 layout(location = 0) in vec2 aCorner;
 layout(location = 1) in vec4 iPositionSize;
 layout(location = 2) in vec4 iColor;
@@ -74,7 +74,7 @@ void main() {
 )";
 
 // A soft round dot rather than a hard square.
-const char* kParticleFragment = R"(#version 330 core
+const char* kParticleFragment = R"(
 in vec2 vCorner;
 flat in vec4 vColor;
 out vec4 fragColor;
@@ -159,8 +159,8 @@ struct Frustum {
 
 std::unique_ptr<ScenePass> ScenePass::create(std::string& error) {
   std::unique_ptr<ScenePass> pass(new ScenePass());
-  const std::string plain = std::string("#version 330 core\n") + kMeshFragment;
-  const std::string textured = std::string("#version 330 core\n#define TEXTURED\n") + kMeshFragment;
+  const std::string plain = kMeshFragment;
+  const std::string textured = std::string("#define TEXTURED\n") + kMeshFragment;
   pass->plainMeshProgram_ = Program(buildProgram("mesh", kMeshVertex, plain.c_str(), error));
   if (!pass->plainMeshProgram_.id()) return nullptr;
   pass->texturedMeshProgram_ = Program(buildProgram("textured mesh", kMeshVertex, textured.c_str(), error));
@@ -210,10 +210,11 @@ void ScenePass::buildMeshes() {
                              PrimitiveMesh::Capsule, PrimitiveMesh::Plane, PrimitiveMesh::Quad}) {
     for (MeshDetail detail : {MeshDetail::Full, MeshDetail::Medium, MeshDetail::Low}) {
       MeshGeometry g = buildPrimitive(mesh, detail);
-      ranges_[meshIndex(mesh)][detailIndex(detail)] = {GLint(vertices.size()), GLsizei(indices.size()),
-                                                       GLsizei(g.indices.size())};
+      ranges_[meshIndex(mesh)][detailIndex(detail)] = {GLsizei(indices.size()), GLsizei(g.indices.size())};
+      // Indices point into the shared vertex buffer (ES 3.0 draws have no base vertex).
+      const auto base = std::uint32_t(vertices.size());
+      for (std::uint32_t index : g.indices) indices.push_back(base + index);
       vertices.insert(vertices.end(), g.vertices.begin(), g.vertices.end());
-      indices.insert(indices.end(), g.indices.begin(), g.indices.end());
     }
   }
   glGenVertexArrays(1, &meshVao_);
@@ -242,7 +243,7 @@ void ScenePass::buildMeshes() {
   glBindVertexArray(0);
 }
 
-// GL 3.3 has no base instance, so each batch points the instance attributes at its own slice.
+// Neither GL 3.3 nor ES 3.0 has a base instance, so each batch points the instance attributes at its own slice.
 void ScenePass::pointInstanceAttributes(std::size_t firstInstance) {
   const std::size_t base = firstInstance * sizeof(Instance);
   auto at = [base](std::size_t offset) { return reinterpret_cast<const void*>(base + offset); };
@@ -355,9 +356,8 @@ void ScenePass::drawMeshes(const RenderFrame& frame, bool transparent, GLuint un
     if (textured) glBindTexture(GL_TEXTURE_2D, batch.texture);
     glFrontFace(batch.counterClockwise ? GL_CCW : GL_CW);
     pointInstanceAttributes(batch.firstInstance);
-    glDrawElementsInstancedBaseVertex(GL_TRIANGLES, range.indexCount, GL_UNSIGNED_INT,
-                                      reinterpret_cast<const void*>(std::size_t(range.firstIndex) * 4),
-                                      GLsizei(batch.count), range.baseVertex);
+    glDrawElementsInstanced(GL_TRIANGLES, range.indexCount, GL_UNSIGNED_INT,
+                            reinterpret_cast<const void*>(std::size_t(range.firstIndex) * 4), GLsizei(batch.count));
   }
   glFrontFace(GL_CCW);
   glBindSampler(0, 0);

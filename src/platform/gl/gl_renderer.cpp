@@ -1,10 +1,10 @@
-#include "platform/desktop/gl_renderer.hpp"
+#include "platform/gl/gl_renderer.hpp"
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/desktop/gl_scene_pass.hpp"
-#include "platform/desktop/gl_ui_pass.hpp"
+#include "platform/gl/gl_scene_pass.hpp"
+#include "platform/gl/gl_ui_pass.hpp"
 
 namespace fb {
 

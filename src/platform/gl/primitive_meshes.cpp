@@ -1,4 +1,4 @@
-#include "platform/desktop/primitive_meshes.hpp"
+#include "platform/gl/primitive_meshes.hpp"
 
 #include <cmath>
 #include <functional>
