@@ -79,7 +79,7 @@ class DesktopGame {
     engine_ = fb::startEngine(plan, std::move(frontEnd), error);
     if (!engine_) return error;
     if (error = fb::loadFirstScene(*engine_, plan); !error.empty()) return error;
-    applyGraphicsQuality();
+    window_.setSceneScale(game::startupSceneScale(logLine));
     return "";
   }
 
@@ -107,18 +107,6 @@ class DesktopGame {
       logLine("AUDIO: no audio device (" + error + "); the game runs on silent");
     }
     return std::make_unique<fb::SilentAudioDevice>();
-  }
-
-  // The 3D scene's resolution follows the stored graphics quality, read once at start: no
-  // screen of the game changes it while it runs.
-  void applyGraphicsQuality() {
-    const int quality = game::AppDataManager::Instance ? game::AppDataManager::Instance->GRAPHICS_QUALITY()
-                                                       : static_cast<int>(game::QualityType::HIGH);
-    std::optional<float> scale = game::sceneRenderScale(quality);
-    if (!scale)
-      logLine("SETTINGS: GRAPHICS_QUALITY holds " + std::to_string(quality) +
-              ", which is no quality (1 low, 2 medium, 3 high); the scene is drawn at high quality");
-    window_.setSceneScale(scale.value_or(1.0f));
   }
 
   // The event lists and the frame are kept between frames, so a steady frame allocates nothing.

@@ -60,7 +60,7 @@ class WebGame {
     trace_ = trace;
     if (error = fb::loadFirstScene(*engine_, plan); !error.empty()) return error;
     if (plan.progressFolder) progress_.emplace(*plan.progressFolder);
-    applyGraphicsQuality();
+    window_->setSceneScale(game::startupSceneScale(logLine));
     return "";
   }
 
@@ -114,17 +114,6 @@ class WebGame {
       logLine("AUDIO: no audio device (" + error + "); the game runs on silent");
     }
     return std::make_unique<fb::SilentAudioDevice>();
-  }
-
-  // As on the desktop: the stored graphics quality sets the 3D scene's resolution, read once.
-  void applyGraphicsQuality() {
-    const int quality = game::AppDataManager::Instance ? game::AppDataManager::Instance->GRAPHICS_QUALITY()
-                                                       : static_cast<int>(game::QualityType::HIGH);
-    std::optional<float> scale = game::sceneRenderScale(quality);
-    if (!scale)
-      logLine("SETTINGS: GRAPHICS_QUALITY holds " + std::to_string(quality) +
-              ", which is no quality (1 low, 2 medium, 3 high); the scene is drawn at high quality");
-    window_->setSceneScale(scale.value_or(1.0f));
   }
 
   void setForeground(bool foreground) {

@@ -58,6 +58,16 @@ std::optional<float> sceneRenderScale(int graphicsQuality) {
   }
 }
 
+float startupSceneScale(const std::function<void(const std::string&)>& log) {
+  const int quality = AppDataManager::Instance ? AppDataManager::Instance->GRAPHICS_QUALITY()
+                                               : static_cast<int>(QualityType::HIGH);
+  std::optional<float> scale = sceneRenderScale(quality);
+  if (!scale)
+    log("SETTINGS: GRAPHICS_QUALITY holds " + std::to_string(quality) +
+        ", which is no quality (1 low, 2 medium, 3 high); the scene is drawn at high quality");
+  return scale.value_or(1.0f);
+}
+
 int AppDataManager::GRAPHICS_QUALITY() const {
   return engine().store().getInt(kGraphicsQuality, static_cast<int>(QualityType::HIGH));
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The game data store: coins, counters and flags in the key-value store, the current device
 // mode, the scene names and the fixed economy values.
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -16,6 +17,10 @@ enum class QualityType : int { LOW = 1, MEDIUM = 2, HIGH = 3 };
 /// The share of the screen's width and height a stored GRAPHICS_QUALITY draws the 3D scene at
 /// (the UI is always drawn at full resolution); nullopt for a value that is no QualityType.
 std::optional<float> sceneRenderScale(int graphicsQuality);
+/// The scale the stored GRAPHICS_QUALITY draws the 3D scene at, read once when a window opens
+/// (no screen changes it while the game runs); a stored value that is no quality is said through
+/// `log` and draws at high quality.
+float startupSceneScale(const std::function<void(const std::string&)>& log);
 enum class AppOrientation : int { portrait = 0, landscape = 1 };
 
 /// Lives for the whole run (kept across scene loads; a later copy destroys itself). Each
