@@ -35,6 +35,12 @@ struct InputEvent {
     e.touchId = touchId;
     return e;
   }
+  static InputEvent valued(Kind kind, float value) {
+    InputEvent e;
+    e.kind = kind;
+    e.value = value;
+    return e;
+  }
 };
 
 }  // namespace fb

@@ -27,13 +27,7 @@ namespace {
 using Kind = InputEvent::Kind;
 
 InputEvent at(Kind kind, Vec2 position, int touchId = 0) { return InputEvent::at(kind, position, touchId); }
-
-InputEvent valued(Kind kind, float value) {
-  InputEvent e;
-  e.kind = kind;
-  e.value = value;
-  return e;
-}
+InputEvent valued(Kind kind, float value) { return InputEvent::valued(kind, value); }
 
 // Physical key positions, so WASD stays under the left hand on any layout: "w", "left", "escape".
 std::string keyName(SDL_Scancode scancode) {

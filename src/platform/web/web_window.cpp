@@ -15,13 +15,7 @@ namespace {
 using Kind = InputEvent::Kind;
 
 InputEvent at(Kind kind, Vec2 position, int touchId = 0) { return InputEvent::at(kind, position, touchId); }
-
-InputEvent valued(Kind kind, float value) {
-  InputEvent e;
-  e.kind = kind;
-  e.value = value;
-  return e;
-}
+InputEvent valued(Kind kind, float value) { return InputEvent::valued(kind, value); }
 
 InputEvent key(Kind kind, std::string name) {
   InputEvent e = valued(kind, 0);
