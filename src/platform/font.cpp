@@ -70,6 +70,7 @@ bool pack(const std::string& fontBytes, int pixelSize, std::vector<int>& points,
       for (const stbtt_packedchar& c : chars) used = std::max(used, int(c.y1) + kPadding);
       height = std::min(height, used);
       coverage.resize(std::size_t(width) * std::size_t(height));
+      coverage.shrink_to_fit();  // the square it was packed in is often several times the rows kept
       return true;
     }
     if (height < width) height *= 2;

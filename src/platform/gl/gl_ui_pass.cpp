@@ -27,13 +27,22 @@ out vec4 fragColor;
 void main() { fragColor = vColor; }
 )";
 
-// Glyph textures of their own hold (1, 1, 1, coverage), so they share this program.
 const char* kTexturedFragment = R"(
 in vec2 vUv;
 flat in vec4 vColor;
 uniform sampler2D uTexture;
 out vec4 fragColor;
 void main() { fragColor = vColor * texture(uTexture, vUv); }
+)";
+
+// Glyph textures of their own hold one channel, the coverage: a quarter of the memory of white
+// with coverage as alpha (WebGL has no texture swizzle to read one channel as alpha).
+const char* kGlyphFragment = R"(
+in vec2 vUv;
+flat in vec4 vColor;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() { fragColor = vec4(vColor.rgb, vColor.a * texture(uTexture, vUv).r); }
 )";
 
 constexpr float kPi = 3.14159265358979f;
@@ -75,6 +84,8 @@ std::unique_ptr<UiPass> UiPass::create(const std::string& fontPath, std::string&
   if (!pass->plain_.id()) return nullptr;
   pass->textured_ = Program(buildProgram("ui textured", kUiVertex, kTexturedFragment, error));
   if (!pass->textured_.id()) return nullptr;
+  pass->glyphs_ = Program(buildProgram("ui glyphs", kUiVertex, kGlyphFragment, error));
+  if (!pass->glyphs_.id()) return nullptr;
   pass->atlas_ = std::make_unique<UiAtlas>();
 
   glGenVertexArrays(1, &pass->vao_);
@@ -227,11 +238,8 @@ GLuint UiPass::glyphTexture(const FontAtlas& atlas) {
   glGenTextures(1, &texture);
   glBindTexture(GL_TEXTURE_2D, texture);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  // White with the coverage as alpha, written out: WebGL has no texture swizzle to make it of a
-  // one-channel texture.
-  std::vector<std::uint8_t> rgba(atlas.coverage().size() * 4, 255);
-  for (std::size_t i = 0; i < atlas.coverage().size(); ++i) rgba[i * 4 + 3] = atlas.coverage()[i];
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, atlas.width(), atlas.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlas.width(), atlas.height(), 0, GL_RED, GL_UNSIGNED_BYTE,
+               atlas.coverage().data());
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
   glyphTextures_[&atlas] = texture;
   return texture;
@@ -255,11 +263,11 @@ void UiPass::draw(const std::vector<UiDraw>& ui, Vec2 screen, SpriteTextures& te
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glActiveTexture(GL_TEXTURE0);
-  for (const Program* program : {&plain_, &textured_}) {
+  for (const Program* program : {&plain_, &textured_, &glyphs_}) {
     glUseProgram(program->id());
     glUniform2f(program->uniform("uScreen"), screen.x, screen.y);
+    if (program != &plain_) glUniform1i(program->uniform("uTexture"), 0);
   }
-  glUniform1i(textured_.uniform("uTexture"), 0);
   glBindVertexArray(vao_);
   buffer_.upload(vertices_.data(), vertices_.size() * sizeof(Vertex));
   for (const Batch& batch : batches_) {
@@ -267,7 +275,7 @@ void UiPass::draw(const std::vector<UiDraw>& ui, Vec2 screen, SpriteTextures& te
     if (batch.source == Source::Plain) {
       glUseProgram(plain_.id());
     } else {
-      glUseProgram(textured_.id());
+      glUseProgram(batch.source == Source::Glyphs ? glyphs_.id() : textured_.id());
       glBindTexture(GL_TEXTURE_2D, fromAtlas(batch.source) ? atlasTexture : batch.texture);
       glBindSampler(0, samplerFor(batch.source));
     }

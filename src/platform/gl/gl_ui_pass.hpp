@@ -62,7 +62,7 @@ class UiPass {
   static bool fromAtlas(Source source);
   GLuint samplerFor(Source source) const;
 
-  Program plain_, textured_;
+  Program plain_, textured_, glyphs_;
   GLuint vao_ = 0, atlasSampler_ = 0, minifiedAtlasSampler_ = 0, spriteSampler_ = 0, glyphSampler_ = 0;
   StreamBuffer buffer_;
   std::unique_ptr<UiAtlas> atlas_;
