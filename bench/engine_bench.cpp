@@ -107,7 +107,10 @@ void SceneLoad(benchmark::State& state) {
   std::string dir = writeBigScene(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     state.PauseTiming();
-    auto engine = makeEngine(dir);  // a fresh engine: the file is read and parsed every time
+    // Written anew, so the file is read and parsed every time: the process keeps files it has
+    // parsed while they stay as they were.
+    writeBigScene(static_cast<int>(state.range(0)));
+    auto engine = makeEngine(dir);
     state.ResumeTiming();
     std::string error = engine->scenes().loadSceneNow("Big");
     if (!error.empty()) state.SkipWithError(error.c_str());
