@@ -105,8 +105,9 @@ void CharacterController::collectSolidBoxes(std::vector<SolidBox>& out) const {
   const float high = transform().position().y + height;
   Physics& physics = engine().physics();
   physics.forEachActiveCollider([&](Collider& collider) {
+    if (collider.isTrigger) return;
     auto* found = componentAs<BoxCollider>(&collider);
-    if (collider.isTrigger || !found) return;
+    if (!found) return;
     BoxCollider& box = *found;
     const OrientedBox* world = physics.worldBox(box);  // cached while the box stays where it is
     if (!world) return;

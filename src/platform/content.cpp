@@ -54,11 +54,12 @@ class Builder final : public LoadContext {
     std::vector<std::unique_ptr<GameObject>> roots;
     if (list.kind() != DataNode::Kind::Array) fail("a list of objects under \"objects\"", list);
     for (std::size_t i = 0; i < list.size(); ++i) roots.push_back(build(list.at(i), nullptr));
+    std::vector<GameObject*> built;
     for (auto& root : roots) {
-      roots_.push_back(root.get());
+      built.push_back(root.get());
       rootNames_.emplace_back(root->name(), root.get());
     }
-    requireDistinctNames(roots_, "top-level objects");
+    requireDistinctNames(built, "top-level objects");
     applyPending();
     return roots;
   }
@@ -179,12 +180,11 @@ class Builder final : public LoadContext {
   GameObject* resolve(const std::string& text) {
     if (text == ".") return currentObject_;
     if (text.rfind("./", 0) == 0) return currentObject_ ? currentObject_->findPath(text.substr(2)) : nullptr;
-    GameObject* found = resolveInFile(text);
-    return found || !outer_ ? found : outer_->resolveInFile(text, true);
+    return resolveInFile(text);
   }
 
-  /// An "#id" or "Root/Child" reference, in this file (and, with `outward`, in the files instancing it).
-  GameObject* resolveInFile(const std::string& text, bool outward = false) {
+  /// An "#id" or "Root/Child" reference, in this file, else in the files instancing it.
+  GameObject* resolveInFile(const std::string& text) {
     GameObject* found = nullptr;
     if (text[0] == '#') {
       auto it = ids_.find(text.substr(1));
@@ -195,7 +195,7 @@ class Builder final : public LoadContext {
       for (auto& [name, root] : rootNames_)
         if (name == rootName) found = slash == std::string::npos ? root : root->findPath(text.substr(slash + 1));
     }
-    return found || !outward || !outer_ ? found : outer_->resolveInFile(text, true);
+    return found || !outer_ ? found : outer_->resolveInFile(text);
   }
 
   /// A template copied on its own cannot see the file that will instance it.
@@ -226,7 +226,6 @@ class Builder final : public LoadContext {
 
   std::unique_ptr<GameObject> buildRoot(const DataNode& node) {
     auto root = build(node, nullptr);
-    roots_.push_back(root.get());
     rootNames_.emplace_back(root->name(), root.get());
     return root;
   }
@@ -385,7 +384,6 @@ class Builder final : public LoadContext {
   Kind kind_;
   Builder* outer_;
   std::vector<std::unique_ptr<Builder>> instances_;
-  std::vector<GameObject*> roots_;
   // The names its references use: an instance renames a template's root only after it is built.
   std::vector<std::pair<std::string, GameObject*>> rootNames_;
   std::map<std::string, GameObject*> ids_;
@@ -427,15 +425,16 @@ std::shared_ptr<const SceneDocument> parsedFile(const std::string& path) {
   };
   static std::mutex mutex;
   static std::map<std::string, Parsed> parsed;
-  std::error_code error;
-  const auto changed = std::filesystem::last_write_time(path, error);
-  const auto size = std::filesystem::file_size(path, error);
+  std::error_code timeError, sizeError;
+  const auto changed = std::filesystem::last_write_time(path, timeError);
+  const auto size = std::filesystem::file_size(path, sizeError);
+  const bool stamped = !timeError && !sizeError;  // a file that cannot be stamped is parsed every time
   std::lock_guard lock(mutex);
-  if (auto it = parsed.find(path); !error && it != parsed.end() && it->second.changed == changed && it->second.size == size)
+  if (auto it = parsed.find(path); stamped && it != parsed.end() && it->second.changed == changed && it->second.size == size)
     return it->second.doc;
   auto doc = std::make_shared<SceneDocument>(path, parseJson(readTextFile(path), path));
   if (!doc->document.json().is_object()) throw ContentError(path + ": expected a JSON object at the top");
-  if (!error) parsed[path] = {changed, size, doc};
+  if (stamped) parsed[path] = {changed, size, doc};
   return doc;
 }
 }  // namespace

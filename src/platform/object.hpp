@@ -24,6 +24,8 @@ class TypeInfo;
 
 template <class T>
 T* componentAs(Component* c);
+template <class T>
+const T* componentAs(const Component* c);
 
 class Transform {
  public:
@@ -218,6 +220,10 @@ T* componentAs(Component* c) {
     return c && &c->type() == &std::remove_cv_t<T>::staticType() ? static_cast<T*>(c) : nullptr;
   else
     return dynamic_cast<T*>(c);
+}
+template <class T>
+const T* componentAs(const Component* c) {
+  return componentAs<const T>(const_cast<Component*>(c));
 }
 
 }  // namespace fb

@@ -36,7 +36,7 @@ WorldSphere worldSphere(const SphereCollider& sphere) {
 }
 
 WorldShape worldShape(const Collider& collider) {
-  if (auto* box = componentAs<const BoxCollider>(const_cast<Collider*>(&collider))) return worldBox(*box);
+  if (auto* box = componentAs<BoxCollider>(&collider)) return worldBox(*box);
   return worldSphere(static_cast<const SphereCollider&>(collider));
 }
 
