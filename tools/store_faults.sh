@@ -54,11 +54,14 @@ make_save() {
   [ "$(cat "$work/$1.setup.status")" = 0 ] || { cat "$work/$1.setup.log"; echo "store_faults: cannot make a save"; exit 1; }
 }
 
-# A player's user where this runs as root, who would ignore every permission.
+# A player's user where this runs as root, who would ignore every permission; none when that user
+# cannot reach the game, its content and the script (a checkout in a folder only root may open).
 player_command() {
   if [ "$(id -u)" -ne 0 ]; then echo ""; return; fi
   command -v setpriv >/dev/null && id nobody >/dev/null 2>&1 || return 1
-  echo "setpriv --reuid=nobody --regid=$(id -gn nobody) --clear-groups"
+  local cmd="setpriv --reuid=nobody --regid=$(id -gn nobody) --clear-groups"
+  $cmd test -x "$game" -a -r "$content/scenes" -a -r "$first_level" || return 1
+  echo "$cmd"
 }
 
 second_process() {
@@ -83,7 +86,7 @@ second_process() {
 read_only_file() {
   echo "read-only save file: the progress is read, and the player is told once that it cannot be kept"
   local player
-  if ! player=$(player_command); then skip "read-only save file (root without setpriv or a nobody user)"; return; fi
+  if ! player=$(player_command); then skip "read-only save file (root without setpriv, a nobody user, or a checkout that user can read)"; return; fi
   local dir="$work/rofile"
   mkdir -p "$dir" && chmod 777 "$dir"
   PLAYER=$player make_save rofile "$dir"
@@ -101,7 +104,7 @@ read_only_file() {
 read_only_folder() {
   echo "read-only folder: the progress is read, and the player is told once that it cannot be kept; with no save, a headless run is refused naming the folder"
   local player
-  if ! player=$(player_command); then skip "read-only folder (root without setpriv or a nobody user)"; return; fi
+  if ! player=$(player_command); then skip "read-only folder (root without setpriv, a nobody user, or a checkout that user can read)"; return; fi
   local dir="$work/rofolder" empty="$work/rofolder-empty"
   mkdir -p "$dir" "$empty" && chmod 777 "$dir" "$empty"
   PLAYER=$player make_save rofolder "$dir"
